@@ -1,0 +1,46 @@
+#pragma once
+#include "core/platform/platform.h"
+#include "core/platform/randomsource.h"
+#include <QLockFile>
+#include <memory>
+
+namespace kesto {
+
+// The real platform: Qt's message boxes, desktop services, settings and event loop.
+class QtPlatform : public Platform
+{
+public:
+    // lockFilePath: where the single-instance lock lives; empty means the per-user runtime
+    // folder. settingsApplication: the application name of the settings store, by default
+    // the executable's name.
+    explicit QtPlatform(QString lockFilePath = {}, QString settingsApplication = {});
+    ~QtPlatform() override;
+
+    MessageAnswer message(const QString &text, MessageIcon icon, MessageButtons buttons) override;
+    void openAddress(const QString &address) override;
+    void pause(int milliseconds) override;
+    float randomFraction() override;
+    void reseedRandom() override;
+    QDate today() override;
+    bool internetConnected() override;
+    QString programFolder() override;
+    QString readSetting(const QString &section, const QString &key) override;
+    bool writeSetting(const QString &section, const QString &key, const QString &value) override;
+    QString chooseFileToOpen(const QString &title, const QString &filter) override;
+    bool anotherInstanceRunning() override;
+    void endProcess() override;
+    void yieldToEvents() override;
+
+    static QString defaultLockFilePath();
+    // True once endProcess has run; main checks it before entering the event loop.
+    bool hasEnded() const { return m_ended; }
+
+private:
+    QString m_lockFilePath;
+    QString m_settingsApplication;
+    std::unique_ptr<QLockFile> m_lock;
+    RandomSource m_random;
+    bool m_ended = false;
+};
+
+} // namespace kesto
