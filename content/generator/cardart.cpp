@@ -1,4 +1,5 @@
 #include "cardart.h"
+#include "cardgeometry.h"
 
 #include "core/reading/deck.h"
 #include "core/reading/layouts.h"
@@ -8,6 +9,7 @@
 #include <QRadialGradient>
 #include <QtMath>
 #include <array>
+#include <limits>
 
 namespace kesto::art {
 
@@ -38,7 +40,7 @@ const QString kSuitNames[]
 
 // Card geometry, in pixels of the card picture.
 constexpr QRectF kPanel(10, 31, 120, 164);
-constexpr QRectF kBanner(10, 199, 120, 27);
+constexpr QRectF kBanner = kCardNameBand; // see cardgeometry.h
 
 } // namespace
 
@@ -292,6 +294,8 @@ void drawCaption(QPainter &p, const Palette &pal, const CardFace &face)
         p.drawEllipse(QPointF(x, y), 1.6, 1.6);
 }
 
+// The name in one line when it fits at a readable size, else in two at that size, split where
+// the longer line is shortest.
 void drawNameBanner(QPainter &p, const Palette &pal, const CardFace &face)
 {
     QPainterPath banner;
@@ -300,10 +304,62 @@ void drawNameBanner(QPainter &p, const Palette &pal, const CardFace &face)
     p.setPen(QPen(face.major ? kGold : pal.frame.lighter(160), 0.8));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(kBanner.adjusted(2, 2, -2, -2), 2, 2);
-    const QFont font = fittedFont(serifFont(12, true), face.name, kBanner.width() - 10, 12, 8);
-    p.setFont(font);
     p.setPen(face.major ? kPaleGold : kStock);
-    p.drawText(kBanner.adjusted(0, 0, 0, -1), Qt::AlignCenter, face.name);
+
+    const qreal room = kBanner.width() - 8;
+    const QFont oneLine = fittedFont(serifFont(11, true), face.name, room, 11, 9);
+    if (QFontMetricsF(oneLine).horizontalAdvance(face.name) <= room) {
+        p.setFont(oneLine);
+        p.drawText(kBanner.adjusted(0, 0, 0, -1), Qt::AlignCenter, face.name);
+        return;
+    }
+    QString first = face.name, second;
+    qreal longest = std::numeric_limits<qreal>::max();
+    const QFontMetricsF probe(serifFont(9, true));
+    for (qsizetype at = face.name.indexOf(u' '); at > 0; at = face.name.indexOf(u' ', at + 1)) {
+        const QString a = face.name.left(at), b = face.name.mid(at + 1);
+        const qreal width = qMax(probe.horizontalAdvance(a), probe.horizontalAdvance(b));
+        if (width < longest) {
+            longest = width;
+            first = a;
+            second = b;
+        }
+    }
+    const QString wider = probe.horizontalAdvance(first) >= probe.horizontalAdvance(second) ? first : second;
+    const QFont font = fittedFont(serifFont(9, true), wider, room, 9, 7);
+    p.setFont(font);
+    const qreal pitch = font.pixelSize() * 1.15;
+    const qreal middle = kBanner.center().y() - 0.5;
+    p.drawText(QRectF(kBanner.left(), middle - pitch, kBanner.width(), pitch), Qt::AlignCenter, first);
+    p.drawText(QRectF(kBanner.left(), middle, kBanner.width(), pitch), Qt::AlignCenter, second);
+}
+
+// The seal in the corner beside the name band: the suit's emblem, or a star for the major
+// arcana, on the card's light ground.
+void drawSeal(QPainter &p, const Palette &pal, const CardFace &face)
+{
+    QPainterPath ring;
+    ring.addEllipse(kCardSeal);
+    p.fillPath(ring, pal.frame);
+    const QRectF inner = kCardSeal.adjusted(2.5, 2.5, -2.5, -2.5);
+    QPainterPath disc;
+    disc.addEllipse(inner);
+    QRadialGradient ground(inner.center(), inner.width() / 2);
+    ground.setColorAt(0, pal.panel);
+    ground.setColorAt(1, pal.panelLow);
+    p.fillPath(disc, ground);
+    p.setPen(QPen(face.major ? kGold : pal.frame.lighter(160), 0.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(inner);
+    const QPointF c = inner.center();
+    if (face.major) {
+        fillInk(p, starPath(c, 8, 3.4, 8), gilt(c.y() - 8, c.y() + 8), 0.7);
+        return;
+    }
+    const qreal aspect = suitEmblemAspect(face.suit);
+    const qreal h = aspect > 0.5 ? qMin(15.0, 16.0 / aspect) : 17.0;
+    const qreal w = h * aspect;
+    drawSuitEmblem(p, face.suit, QRectF(c.x() - w / 2, c.y() - h / 2, w, h));
 }
 
 } // namespace
@@ -342,6 +398,7 @@ QImage paintCard(const CardFace &face, int scale)
     p.drawRoundedRect(kPanel.adjusted(-0.5, -0.5, 0.5, 0.5), 3, 3);
 
     drawNameBanner(p, pal, face);
+    drawSeal(p, pal, face);
     return image;
 }
 

@@ -1,5 +1,6 @@
 #include "core/reading/deck.h"
 #include "core/reading/layouts.h"
+#include "cardgeometry.h"
 
 #include <QDirIterator>
 #include <QImageReader>
@@ -49,6 +50,34 @@ double clearlyDifferentShare(const QImage &a, const QImage &b)
     return double(differing) / (a.width() * a.height());
 }
 
+// Largest difference of the three channels.
+int colourDistance(QRgb a, QRgb b)
+{
+    return qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+}
+
+// The bounding rectangle of the area of one colour (within a JPEG's noise) that holds a point,
+// its pixels joined side by side.
+QRect areaAround(const QImage &image, QPoint seed)
+{
+    const QRgb colour = image.pixel(seed);
+    QList<bool> seen(qsizetype(image.width()) * image.height(), false);
+    QList<QPoint> todo{seed};
+    QRect area;
+    while (!todo.isEmpty()) {
+        const QPoint at = todo.takeLast();
+        if (!image.rect().contains(at))
+            continue;
+        const qsizetype i = qsizetype(at.y()) * image.width() + at.x();
+        if (seen[i] || colourDistance(image.pixel(at), colour) > 40)
+            continue;
+        seen[i] = true;
+        area |= QRect(at, QSize(1, 1));
+        todo.append({at + QPoint(1, 0), at - QPoint(1, 0), at + QPoint(0, 1), at - QPoint(0, 1)});
+    }
+    return area;
+}
+
 // The pictures at their design size are drawn larger for screens of higher pixel density:
 // <name>@2x (the cards also @4x) beside each, and the card back in the resource.
 constexpr int kCardScales[] = {1, 2, 4};
@@ -68,6 +97,8 @@ private Q_SLOTS:
     void initTestCase();
     void pictures_data();
     void pictures();
+    void reversedCardShowsItsNameBesideTheNumber_data();
+    void reversedCardShowsItsNameBesideTheNumber();
     void cardsAreDistinct();
     void spreadsAreDistinct();
     void generatorWritesTheSameBytes();
@@ -139,6 +170,48 @@ void tst_Content::pictures()
              qPrintable(QStringLiteral("%1 and %2 differ in %3 % of pixels at half the size")
                             .arg(path, designPath)
                             .arg(share * 100, 0, 'f', 2)));
+}
+
+void tst_Content::reversedCardShowsItsNameBesideTheNumber_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("scale");
+    for (const int scale : kCardScales) {
+        for (CardId id = 0; id < kCardCount; ++id)
+            QTest::addRow("r%d x%d", id, scale)
+                << scaled(programDir() + QStringLiteral("/cards/r%1%2.jpg").arg(id), scale) << scale;
+    }
+}
+
+void tst_Content::reversedCardShowsItsNameBesideTheNumber()
+{
+    // A reversed card lies half a turn round on the table with its position's number plate in
+    // the top-left corner, a plate in the card's own proportions at every size of the picture.
+    // The name band must lie wholly beside it, or the plate hides the end of the name.
+    QFETCH(QString, path);
+    QFETCH(int, scale);
+    const QImage upright = readPicture(path);
+    QCOMPARE(upright.size(), kCardPictureSize * scale);
+    const QImage turned = upright.mirrored(true, true);
+
+    // The band is measured, not taken from the drawing's plan: the area of its colour around
+    // a point on its (turned) edge, between the rim and the fine line drawn inside it.
+    const QPointF onEdge(art::kCardNameBand.left() + 0.5, art::kCardNameBand.center().y());
+    const QPoint seed(turned.width() - 1 - int(onEdge.x() * scale), turned.height() - 1 - int(onEdge.y() * scale));
+    const QRect band = areaAround(turned, seed);
+    QVERIFY2(band.width() >= 60 * scale && band.height() >= 20 * scale,
+             qPrintable(QStringLiteral("no name band found: %1x%2").arg(band.width()).arg(band.height())));
+
+    const QRect plate(0, 0, kNumberPlateWidthTwips / kPictureTwipsPerPixel * scale,
+                      kNumberPlateHeightTwips / kPictureTwipsPerPixel * scale);
+    QVERIFY2(!plate.intersects(band),
+             qPrintable(QStringLiteral("the number plate %1x%2 covers the name band at %3,%4 %5x%6")
+                            .arg(plate.width())
+                            .arg(plate.height())
+                            .arg(band.x())
+                            .arg(band.y())
+                            .arg(band.width())
+                            .arg(band.height())));
 }
 
 void tst_Content::cardsAreDistinct()

@@ -23,6 +23,12 @@ inline constexpr int kPictureTwipsPerPixel = 15;
 // difference, a tarot card's proportions, and a 6 to 13 px gap between neighbours.
 inline constexpr QSize kCardPictureSize{140, 234};
 
+// The number plate a card box carries in its top-left corner (a label on the card table, drawn
+// on the printed sheet too), in twips: 41 x 33 pixels of a card picture. On a reversed card it
+// lies over what is the upright picture's lower right corner.
+inline constexpr int kNumberPlateWidthTwips = 615;
+inline constexpr int kNumberPlateHeightTwips = 495;
+
 // The spread pictures fill the manual pick screen's picture box (2415 x 4095 twips, that is
 // 161 x 273 px) inside its 2 px sunken border.
 inline constexpr QSize kSpreadPictureSize{157, 269};

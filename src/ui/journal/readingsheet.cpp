@@ -30,9 +30,9 @@ namespace {
 const QColor kTableColour(0x1F, 0x4D, 0x36);
 const QColor kNumberPlateColour(0x2E, 0x1F, 0x5E);
 const QColor kNumberColour(0xF5, 0xD7, 0x6E);
-// The number plate of a card box: 615 x 495 twips at its top-left corner.
-constexpr int kPlateWidth = 615 / kPictureTwipsPerPixel;
-constexpr int kPlateHeight = 495 / kPictureTwipsPerPixel;
+// The number plate of a card box, at its top-left corner.
+constexpr int kPlateWidth = kNumberPlateWidthTwips / kPictureTwipsPerPixel;
+constexpr int kPlateHeight = kNumberPlateHeightTwips / kPictureTwipsPerPixel;
 // The part of the page the card table may take at most.
 constexpr double kCardTableShare = 0.6;
 

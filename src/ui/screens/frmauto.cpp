@@ -43,9 +43,9 @@ const QColor kNumberPlateColour(0x2E, 0x1F, 0x5E);
 const QColor kNumberColour(0xF5, 0xD7, 0x6E);
 const QColor kFocusColour(0xFF, 0x8C, 0x00);
 
-// The number label inside a box: 615 x 495 twips at the box's top-left corner.
-constexpr int kLabelWidth = 615;
-constexpr int kLabelHeight = 495;
+// The number label inside a box, at the box's top-left corner.
+constexpr int kLabelWidth = kNumberPlateWidthTwips;
+constexpr int kLabelHeight = kNumberPlateHeightTwips;
 
 bool isUserInput(QEvent::Type type)
 {
