@@ -57,6 +57,10 @@ namespace {
 
 int tw(int pixels) { return pixelsToTwips(pixels); }
 
+// Where the View menu's "Always Fit to Window" is remembered.
+const QString kViewSection = QStringLiteral("View");
+const QString kAlwaysFitKey = QStringLiteral("AlwaysFitToWindow");
+
 // A panel docked to one edge of the frame, filled with the window colour. Its controls are
 // placed by hand, so it reports its own design size as the size it prefers.
 class DockPanel : public QWidget
@@ -444,6 +448,18 @@ void frmMDI::buildMenus()
         // Added to the window too, so that the keys work while the menu is hidden.
         addAction(action);
     }
+    // Whether every cast and reopened reading is fitted to the window; off unless the user
+    // turned it on, so the table starts at its actual size.
+    mnuView->addSeparator();
+    mnuAlwaysFitToWindow
+        = makeAction(QStringLiteral("mnuAlwaysFitToWindow"), QStringLiteral("Al&ways Fit to Window"), this);
+    mnuAlwaysFitToWindow->setCheckable(true);
+    mnuAlwaysFitToWindow->setChecked(m_shell.platform().readSetting(kViewSection, kAlwaysFitKey)
+                                     == QStringLiteral("1"));
+    mnuView->addAction(mnuAlwaysFitToWindow);
+    connect(mnuAlwaysFitToWindow, &QAction::toggled, this, [this](bool on) {
+        m_shell.platform().writeSetting(kViewSection, kAlwaysFitKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
     mnuView->menuAction()->setVisible(false);
 }
 

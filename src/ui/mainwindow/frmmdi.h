@@ -115,8 +115,13 @@ public:
         QAction *zoomOut = nullptr;
         QAction *actualSize = nullptr;
         QAction *fitToWindow = nullptr;
+        // Checkable: while it is checked, every table laid out fits the window.
+        QAction *alwaysFit = nullptr;
     };
-    ZoomActions zoomActions() const { return {mnuZoomIn, mnuZoomOut, mnuActualSize, mnuFitToWindow}; }
+    ZoomActions zoomActions() const
+    {
+        return {mnuZoomIn, mnuZoomOut, mnuActualSize, mnuFitToWindow, mnuAlwaysFitToWindow};
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -192,6 +197,8 @@ private:
     QAction *mnuZoomOut = nullptr;
     QAction *mnuActualSize = nullptr;
     QAction *mnuFitToWindow = nullptr;
+    // Remembered in the user's settings.
+    QAction *mnuAlwaysFitToWindow = nullptr;
 
     // picTop: the querent panel, filled by showQuerent().
     QLabel *lblName = nullptr;

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -71,6 +72,29 @@ bool isUserInput(QEvent::Type type)
         return false;
     }
 }
+
+// Calls back once the widget it watches has changed size and laid out its children: the
+// call is queued, as a filter sees the resize before the widget itself does.
+class ResizeWatcher : public QObject
+{
+public:
+    ResizeWatcher(QWidget *watched, std::function<void()> resized, QObject *parent)
+        : QObject(parent), m_resized(std::move(resized))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(this, m_resized, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_resized;
+};
 
 // A card box: its picture, and a frame around it while it has the keyboard focus.
 class CardBox : public QLabel
@@ -239,6 +263,7 @@ void frmAuto::Form_Load()
     }
     if (reading.startedByManual == FlagTrue && castable)
         Clear_PicBox();
+    fitIfAlways();
 }
 
 void frmAuto::Form_Unload()
@@ -300,6 +325,33 @@ void frmAuto::connectViewMenu(frmMDI *frame)
     connect(zoom.zoomOut, &QAction::triggered, this, &frmAuto::zoomOut);
     connect(zoom.actualSize, &QAction::triggered, this, &frmAuto::actualSize);
     connect(zoom.fitToWindow, &QAction::triggered, this, &frmAuto::fitToWindow);
+    m_alwaysFit = zoom.alwaysFit;
+    if (m_alwaysFit)
+        connect(m_alwaysFit, &QAction::toggled, this, [this](bool on) {
+            if (on)
+                fitIfAlways();
+        });
+}
+
+void frmAuto::fitIfAlways()
+{
+    if (!m_alwaysFit || !m_alwaysFit->isChecked())
+        return;
+    auto *window = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QMdiArea *area = window ? window->mdiArea() : nullptr;
+    if (!area)
+        return;
+    // The main window's client area changing size fits the table again, as long as the
+    // entry stays checked. The area's own size counts, not its viewport's, which a fit
+    // changes by showing or hiding a scroll bar.
+    if (!m_areaWatcher)
+        m_areaWatcher = new ResizeWatcher(area, [this] { fitIfAlways(); }, this);
+    // The whole spread, so that cards still to come in a manual pick fit as well.
+    QRect bounds = shownBounds();
+    const QRect twips = LayoutBoundsTwips(m_layout);
+    if (!twips.isNull())
+        bounds |= QRect(px(this, twips.left()), px(this, twips.top()), px(this, twips.width()), px(this, twips.height()));
+    fitTo(bounds);
 }
 
 void frmAuto::focusNeighbour(int index, int step)
@@ -469,6 +521,7 @@ void frmAuto::layOutKeptReading(const CurrentReading &reading)
 {
     const bool manual = reading.isManualPick == FlagTrue;
     const auto layout = FinishedReadingLayout(reading);
+    m_layout = layout.value_or(-1);
     QList<CardId> cards = reading.drawnCards.value_or(QList<CardId>());
     if (!manual && !cards.isEmpty())
         cards.removeLast(); // the automatic cast's spare slot
@@ -486,6 +539,7 @@ void frmAuto::layOutKeptReading(const CurrentReading &reading)
             loadCardInto(i, card);
         showPosition(i);
     }
+    fitIfAlways();
 }
 
 void frmAuto::RotateImage(double RotAngel)
@@ -556,18 +610,20 @@ void frmAuto::setZoom(double zoom)
         window->adjustSize();
 }
 
-void frmAuto::fitToWindow()
+QRect frmAuto::shownBounds() const
 {
-    auto *window = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = window ? window->mdiArea() : nullptr;
-    if (!area)
-        return;
-    // What has to be seen, at the actual size: the shown cards, or the spread's layout.
     QRect bounds;
     for (int i = 0; i < kBoxCount; ++i) {
         if (!p[i]->isHidden())
             bounds |= QRect(m_places[i], m_sizes[i]);
     }
+    return bounds;
+}
+
+void frmAuto::fitToWindow()
+{
+    // What has to be seen, at the actual size: the shown cards, or the spread's layout.
+    QRect bounds = shownBounds();
     if (bounds.isNull()) {
         const QRect twips = LayoutBoundsTwips(m_layout);
         if (twips.isNull())
@@ -575,11 +631,27 @@ void frmAuto::fitToWindow()
         bounds
             = QRect(px(this, twips.left()), px(this, twips.top()), px(this, twips.width()), px(this, twips.height()));
     }
-    const QSize frame = window->size() - size();
-    const QSize room = area->viewport()->size() - frame - QSize(2, 2);
-    const int right = std::max(1, bounds.right() + 1);
-    const int bottom = std::max(1, bounds.bottom() + 1);
-    setZoom(std::min(double(room.width()) / right, double(room.height()) / bottom));
+    fitTo(bounds);
+}
+
+void frmAuto::fitTo(const QRect &bounds)
+{
+    auto *window = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QMdiArea *area = window ? window->mdiArea() : nullptr;
+    if (!area || bounds.isNull())
+        return;
+    // A fit can show or hide a scroll bar of the client area, which changes the room; a
+    // second pass fits the room that is left then.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QSize viewport = area->viewport()->size();
+        const QSize frame = window->size() - size();
+        const QSize room = viewport - frame - QSize(2, 2);
+        const int right = std::max(1, bounds.right() + 1);
+        const int bottom = std::max(1, bounds.bottom() + 1);
+        setZoom(std::min(double(room.width()) / right, double(room.height()) / bottom));
+        if (area->viewport()->size() == viewport)
+            break;
+    }
     area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
     window->move(0, 0);

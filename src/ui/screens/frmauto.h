@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QPixmap;
 
@@ -190,6 +191,16 @@ private:
     SpreadIndex m_layout = -1;
     // Applies the zoom to one box: place, size, picture and number.
     void applyZoom(int index);
+    // The rectangle the shown boxes cover at the actual size; null when none is shown.
+    QRect shownBounds() const;
+    // Zooms so that a rectangle of the table at the actual size fits in the visible client
+    // area, with the table's window moved to its top left.
+    void fitTo(const QRect &bounds);
+    // While the View menu's "Always Fit to Window" is checked: fits the whole spread now,
+    // and again whenever the main window's client area changes size.
+    void fitIfAlways();
+    QPointer<QAction> m_alwaysFit;
+    QObject *m_areaWatcher = nullptr;
     QPointer<CardCloseUp> m_closeUp;
 };
 

@@ -1,6 +1,7 @@
 // The card table's zoom: fit to the window shows every card of each spread in the visible
 // client area, actual size gives the laid-out table back exactly, the View menu's keys and
-// Ctrl+wheel zoom, and the wheel alone scrolls a sensible step.
+// Ctrl+wheel zoom, the wheel alone scrolls a sensible step, and "Always Fit to Window" fits
+// every cast and reopened reading while it is checked.
 #include "readingwalk.h"
 #include "findchild.h"
 
@@ -8,6 +9,8 @@
 #include "core/reading/layouts.h"
 #include "core/reading/spreads.h"
 #include "ui/screens/frmauto.h"
+#include "core/journal/journal.h"
+#include "core/journal/journalstore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -32,6 +36,30 @@ void wheel(QWidget *widget, int notches, Qt::KeyboardModifiers modifiers)
     QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
+}
+
+// The shown cards of a table that lie, even in part, outside the main window's visible client
+// area, as "number: rectangle in the viewport".
+QStringList cardsOutOfView(frmMDI *frame, frmAuto *table)
+{
+    QWidget *viewport = child<QMdiArea>(frame, "mdiArea")->viewport();
+    QStringList outside;
+    for (int i = 0; i < frmAuto::kBoxCount; ++i) {
+        QLabel *box = table->p[i];
+        if (box->isHidden())
+            continue;
+        const QRect inViewport(box->mapTo(viewport, QPoint(0, 0)), box->size());
+        if (!viewport->rect().contains(inViewport))
+            outside.append(QStringLiteral("%1: %2,%3 %4x%5 of %6x%7")
+                               .arg(i + 1)
+                               .arg(inViewport.x())
+                               .arg(inViewport.y())
+                               .arg(inViewport.width())
+                               .arg(inViewport.height())
+                               .arg(viewport->width())
+                               .arg(viewport->height()));
+    }
+    return outside;
 }
 
 } // namespace
@@ -64,6 +92,7 @@ private Q_SLOTS:
     void fitShowsEverySpreadAndActualSizeRestores_data();
     void fitShowsEverySpreadAndActualSizeRestores();
     void keysWheelAndMenu();
+    void alwaysFitToWindow();
 };
 
 void TestZoom::fitShowsEverySpreadAndActualSizeRestores_data()
@@ -162,6 +191,81 @@ void TestZoom::keysWheelAndMenu()
     for (int i = 0; i < 30; ++i)
         table->zoomOut();
     QCOMPARE(table->zoom(), frmAuto::kMinZoom);
+}
+
+void TestZoom::alwaysFitToWindow()
+{
+    // A Celtic Cross in a main window of the size it opens at: off by default, the table at
+    // its actual size, the lowest card of the column out of view.
+    const auto castAtOpeningSize = [this](int spread) {
+        frmTarot *tarot = w->toSpreadScreen();
+        ReadingWalk::choose(tarot, spread, Deck::Whole, true);
+        QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return w->shell.existingCardTable();
+    };
+    frmAuto *table = castAtOpeningSize(kCelticCross);
+    QVERIFY(table);
+    frmMDI *frame = w->shell.existingMainWindow();
+    auto *always = child<QAction>(frame, "mnuAlwaysFitToWindow");
+    QCOMPARE(always->text().remove(u'&'), QStringLiteral("Always Fit to Window"));
+    QVERIFY(always->isCheckable());
+    QVERIFY(!always->isChecked());
+    const QList<QAction *> view = child<QMenu>(frame, "mnuView")->actions();
+    QCOMPARE(view.last(), always);
+    QVERIFY(view.at(view.size() - 2)->isSeparator());
+    QCOMPARE(view.at(view.size() - 3), child<QAction>(frame, "mnuFitToWindow"));
+    QCOMPARE(table->zoom(), 1.0);
+    QVERIFY(!cardsOutOfView(frame, table).isEmpty());
+
+    // Checked, the table on screen fits at once, and the choice is remembered.
+    always->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(cardsOutOfView(frame, table), QStringList());
+    QCOMPARE(w->platform.readSetting(QStringLiteral("View"), QStringLiteral("AlwaysFitToWindow")),
+             QStringLiteral("1"));
+
+    // The next reading gets a new main window, where the entry is still checked, and its cast
+    // fits without being asked.
+    QTest::mouseClick(child<QPushButton>(frame, "cmdRestart"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w->shell.existingMainWindow());
+    table = castAtOpeningSize(kCelticCross);
+    frame = w->shell.existingMainWindow();
+    QVERIFY(child<QAction>(frame, "mnuAlwaysFitToWindow")->isChecked());
+    QVERIFY(table->zoom() < 1.0);
+    QCOMPARE(cardsOutOfView(frame, table), QStringList());
+
+    // A Seven Card Chakra reading opened again from the journal: in a window of its own size,
+    // then in a smaller one.
+    QTest::mouseClick(child<QPushButton>(frame, "cmdRestart"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    castAtOpeningSize(kChakraLayout);
+    const QList<JournalSummary> kept = w->session.journal.store()->list();
+    QVERIFY(!kept.isEmpty());
+    QTest::mouseClick(child<QPushButton>(w->shell.existingMainWindow(), "cmdRestart"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w->shell.reopenReading(kept.first().id));
+    QCoreApplication::processEvents();
+    frame = w->shell.existingMainWindow();
+    table = w->shell.existingCardTable();
+    QCOMPARE(w->session.reading.spreadName, SpreadByIndex(kChakraLayout)->listName);
+    for (int i = 0; i < 7; ++i)
+        QVERIFY(table->p[i]->isVisibleTo(table));
+    QCOMPARE(cardsOutOfView(frame, table), QStringList());
+    frame->showNormal();
+    frame->resize(frame->width() * 3 / 4, frame->height() * 3 / 4);
+    QVERIFY(QTest::qWaitFor([&] { return cardsOutOfView(frame, table).isEmpty(); }));
+
+    // Unchecked, the next cast lies at its actual size again, and stays off.
+    child<QAction>(frame, "mnuAlwaysFitToWindow")->trigger();
+    QCOMPARE(w->platform.readSetting(QStringLiteral("View"), QStringLiteral("AlwaysFitToWindow")),
+             QStringLiteral("0"));
+    QTest::mouseClick(child<QPushButton>(frame, "cmdRestart"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    table = castAtOpeningSize(kCelticCross);
+    QVERIFY(!child<QAction>(w->shell.existingMainWindow(), "mnuAlwaysFitToWindow")->isChecked());
+    QCOMPARE(table->zoom(), 1.0);
 }
 
 QTEST_MAIN(TestZoom)
