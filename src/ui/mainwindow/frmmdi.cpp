@@ -5,7 +5,6 @@
 #include "ui/mainwindow/texteditrichtext.h"
 #include "core/platform/platform.h"
 #include "core/session/session.h"
-#include "core/platform/twips.h"
 #include "core/reading/report.h"
 #include "core/journal/reportdocument.h"
 #include "ui/widgets/linklabel.h"
@@ -54,8 +53,6 @@
 namespace kesto {
 
 namespace {
-
-int tw(int pixels) { return pixelsToTwips(pixels); }
 
 // A panel docked to one edge of the frame, filled with the window colour. Its controls are
 // placed by hand, so it reports its own design size as the size it prefers.
@@ -468,7 +465,7 @@ void frmMDI::MDIForm_Load()
             return true;
         },
         [&] {
-            const int width = tw(lstKeys->width()) - 200;
+            const int width = twips(this, lstKeys->width()) - 200;
             if (width < 0)
                 return false;
             lstKeys->setColumnWidth(0, px(this, width));
@@ -481,8 +478,8 @@ void frmMDI::MDIForm_Resize()
 {
     if (!picLeft)
         return;
-    const int frameWidth = tw(width());
-    const int frameHeight = tw(height());
+    const int frameWidth = twips(this, width());
+    const int frameHeight = twips(this, height());
     runSteps({
         // The height asked of the keyword panel. Docked to the left edge, it still runs from
         // the top panels down to the bottom one, so that a taller frame's longer keyword list
@@ -511,8 +508,8 @@ void frmMDI::MDIForm_Resize()
             return true;
         },
         [&] {
-            const int keyWidth = tw(picLeft->width()) - 75;
-            const int width = tw(picLeft->width()) - 50;
+            const int keyWidth = twips(this, picLeft->width()) - 75;
+            const int width = twips(this, picLeft->width()) - 50;
             if (keyWidth < 0 || width < 0)
                 return false;
             txtKey->resize(px(this, keyWidth), txtKey->height());
@@ -526,11 +523,11 @@ void frmMDI::MDIForm_Resize()
             return true;
         },
         [&] {
-            const int restartLeft = frameWidth - tw(cmdRestart->width()) - 300;
+            const int restartLeft = frameWidth - twips(this, cmdRestart->width()) - 300;
             cmdRestart->move(px(this, restartLeft), cmdRestart->y());
-            const int donateLeft = restartLeft - tw(cmdDonate->width()) - 100;
+            const int donateLeft = restartLeft - twips(this, cmdDonate->width()) - 100;
             cmdDonate->move(px(this, donateLeft), cmdDonate->y());
-            const int exitLeft = donateLeft - tw(cmdExit->width()) - 100;
+            const int exitLeft = donateLeft - twips(this, cmdExit->width()) - 100;
             cmdExit->move(px(this, exitLeft), cmdExit->y());
             return true;
         },
