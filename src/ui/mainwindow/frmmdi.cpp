@@ -47,6 +47,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
@@ -111,8 +112,27 @@ frmMDI::frmMDI(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell(she
     switchPane->setContext(Qt::WindowShortcut);
     connect(switchPane, &QShortcut::activated, this, &frmMDI::switchKeyboardPane);
 
+    setMinimumSize(minimumFrameSize());
     resize(px(this, kDesignWidth), px(this, kDesignHeight));
     MDIForm_Resize();
+}
+
+QSize frmMDI::minimumFrameSize() const
+{
+    auto rightEdge = [this](const QWidget *w) { return twips(this, w->geometry().right() + 1); };
+    // The layout rule sets Start Again, Donate and Exit against the right edge, 100 twips
+    // apart; Exit keeps the same distance from the end of the longer offer at the left.
+    const int offersEnd = std::max(rightEdge(lblCobrand), rightEdge(lblFullBrand));
+    const int buttons = twips(this, cmdExit->width()) + 100 + twips(this, cmdDonate->width()) + 100
+        + twips(this, cmdRestart->width()) + 300;
+    // The querent panel and the notice strip show every control whole, with the margin they
+    // keep at their left edge.
+    const int querentEnd = twips(this, picTop->childrenRect().right() + 1) + 120;
+    const int noticeEnd = twips(this, picTop2->childrenRect().right() + 1) + 120;
+    const int width = std::max({offersEnd + 100 + buttons, querentEnd, noticeEnd});
+    // The layout rule makes the keyword list the frame height - 5000 tall.
+    const int height = 5000 + kMinimumListHeight;
+    return {px(this, width), px(this, height)};
 }
 
 void frmMDI::switchKeyboardPane()
