@@ -16,10 +16,8 @@
 #include "ui/widgets/twipsplacement.h"
 
 #include <QMdiArea>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
-#include <QToolBar>
 #include <QTreeWidget>
 
 #include <memory>
