@@ -173,7 +173,7 @@ void checkReading(Program &p, int spread, const QList<int> &cards, const QList<i
         }
         const LayoutPosition place = *LayoutPositionOf(spread, i + 1);
         QVERIFY2(box->isVisible() && box->isEnabled(), qPrintable(u"box %1"_s.arg(i)));
-        QCOMPARE(box->pos(), twipsPoint(place.left, place.top));
+        QCOMPARE(box->pos(), twipsPoint(box, place.left, place.top));
         QVERIFY(table->lbl[i]->isVisible());
         QCOMPARE(table->lbl[i]->text(), QString::number(i + 1));
         const QImage upright = cardImage(p.folder, cards[i]);

@@ -135,7 +135,7 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
     setTabOrder(cmdPrint, cmdPdf);
     setTabOrder(cmdPdf, cmdClose);
 
-    resize(820, 520);
+    resize(px(this, 12300), px(this, 7800));
     reload();
 }
 

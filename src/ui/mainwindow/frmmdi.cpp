@@ -5,7 +5,6 @@
 #include "ui/mainwindow/texteditrichtext.h"
 #include "core/platform/platform.h"
 #include "core/session/session.h"
-#include "core/platform/twips.h"
 #include "core/reading/report.h"
 #include "core/journal/reportdocument.h"
 #include "ui/widgets/linklabel.h"
@@ -48,14 +47,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
 namespace kesto {
 
 namespace {
-
-int tw(int pixels) { return pixelsToTwips(pixels); }
 
 // Where the View menu's "Always Fit to Window" is remembered.
 const QString kViewSection = QStringLiteral("View");
@@ -118,8 +116,27 @@ frmMDI::frmMDI(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell(she
     switchPane->setContext(Qt::WindowShortcut);
     connect(switchPane, &QShortcut::activated, this, &frmMDI::switchKeyboardPane);
 
+    setMinimumSize(minimumFrameSize());
     resize(px(this, kDesignWidth), px(this, kDesignHeight));
     MDIForm_Resize();
+}
+
+QSize frmMDI::minimumFrameSize() const
+{
+    auto rightEdge = [this](const QWidget *w) { return twips(this, w->geometry().right() + 1); };
+    // The layout rule sets Start Again, Donate and Exit against the right edge, 100 twips
+    // apart; Exit keeps the same distance from the end of the longer offer at the left.
+    const int offersEnd = std::max(rightEdge(lblCobrand), rightEdge(lblFullBrand));
+    const int buttons = twips(this, cmdExit->width()) + 100 + twips(this, cmdDonate->width()) + 100
+        + twips(this, cmdRestart->width()) + 300;
+    // The querent panel and the notice strip show every control whole, with the margin they
+    // keep at their left edge.
+    const int querentEnd = twips(this, picTop->childrenRect().right() + 1) + 120;
+    const int noticeEnd = twips(this, picTop2->childrenRect().right() + 1) + 120;
+    const int width = std::max({offersEnd + 100 + buttons, querentEnd, noticeEnd});
+    // The layout rule makes the keyword list the frame height - 5000 tall.
+    const int height = 5000 + kMinimumListHeight;
+    return {px(this, width), px(this, height)};
 }
 
 void frmMDI::switchKeyboardPane()
@@ -484,7 +501,7 @@ void frmMDI::MDIForm_Load()
             return true;
         },
         [&] {
-            const int width = tw(lstKeys->width()) - 200;
+            const int width = twips(this, lstKeys->width()) - 200;
             if (width < 0)
                 return false;
             lstKeys->setColumnWidth(0, px(this, width));
@@ -497,8 +514,8 @@ void frmMDI::MDIForm_Resize()
 {
     if (!picLeft)
         return;
-    const int frameWidth = tw(width());
-    const int frameHeight = tw(height());
+    const int frameWidth = twips(this, width());
+    const int frameHeight = twips(this, height());
     runSteps({
         // The height asked of the keyword panel. Docked to the left edge, it still runs from
         // the top panels down to the bottom one, so that a taller frame's longer keyword list
@@ -527,8 +544,8 @@ void frmMDI::MDIForm_Resize()
             return true;
         },
         [&] {
-            const int keyWidth = tw(picLeft->width()) - 75;
-            const int width = tw(picLeft->width()) - 50;
+            const int keyWidth = twips(this, picLeft->width()) - 75;
+            const int width = twips(this, picLeft->width()) - 50;
             if (keyWidth < 0 || width < 0)
                 return false;
             txtKey->resize(px(this, keyWidth), txtKey->height());
@@ -542,11 +559,11 @@ void frmMDI::MDIForm_Resize()
             return true;
         },
         [&] {
-            const int restartLeft = frameWidth - tw(cmdRestart->width()) - 300;
+            const int restartLeft = frameWidth - twips(this, cmdRestart->width()) - 300;
             cmdRestart->move(px(this, restartLeft), cmdRestart->y());
-            const int donateLeft = restartLeft - tw(cmdDonate->width()) - 100;
+            const int donateLeft = restartLeft - twips(this, cmdDonate->width()) - 100;
             cmdDonate->move(px(this, donateLeft), cmdDonate->y());
-            const int exitLeft = donateLeft - tw(cmdExit->width()) - 100;
+            const int exitLeft = donateLeft - twips(this, cmdExit->width()) - 100;
             cmdExit->move(px(this, exitLeft), cmdExit->y());
             return true;
         },

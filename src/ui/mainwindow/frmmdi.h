@@ -41,6 +41,9 @@ public:
     // Design size of the frame, in twips.
     static constexpr int kDesignWidth = 15360;
     static constexpr int kDesignHeight = 11100;
+    // The keyword list's height at the frame's minimum height, in twips: its heading and a
+    // few rows.
+    static constexpr int kMinimumListHeight = 1500;
 
     explicit frmMDI(Shell &shell, QWidget *parent = nullptr);
     ~frmMDI() override;
@@ -137,6 +140,8 @@ private:
 
     void buildPanels();
     void buildMenus();
+    // The smallest frame at which the panels' controls neither overlap nor leave the frame.
+    QSize minimumFrameSize() const;
 
     // Turns clickable web addresses on in the reading display.
     void enableLinkDetection();

@@ -1,6 +1,6 @@
 #include "ui/web/browserwindow.h"
 
-#include "core/platform/twips.h"
+#include "ui/widgets/twipsplacement.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,8 +21,7 @@ void ResizeOuterWindow(QWidget *form, int widthTwips, int heightTwips)
     // A maximised or minimised sub-window keeps the size its state gives it.
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
         return;
-    const qreal dpi = form->logicalDpiX();
-    const QSize size(qMax(0, twipsToPixels(widthTwips, dpi)), qMax(0, twipsToPixels(heightTwips, dpi)));
+    const QSize size(qMax(0, px(form, widthTwips)), qMax(0, px(form, heightTwips)));
     if (window->size() != size)
         window->resize(size);
 }

@@ -3,6 +3,7 @@
 #include "core/platform/maker.h"
 #include "core/platform/platform.h"
 #include "ui/widgets/linklabel.h"
+#include "ui/widgets/twipsplacement.h"
 #include "core/online/modhelp.h"
 
 #include <QLabel>
@@ -45,7 +46,7 @@ frmAbout::frmAbout(Platform &platform, QWidget *parent) : QDialog(parent), m_pla
     layout->addWidget(lblHomePage);
     layout->addWidget(lblCobrand);
     layout->addWidget(cmdOK, 0, Qt::AlignRight);
-    setFixedWidth(420);
+    setFixedWidth(px(this, 6300));
 
     connect(lblHomePage, &LinkLabel::clicked, this, [this] { OpenMakerPage(m_platform, page::home); });
     connect(lblCobrand, &LinkLabel::clicked, this, [this] { OpenMakerPage(m_platform, page::fullyBranded); });

@@ -3,8 +3,8 @@
 #include "core/dictionary/dictsearch.h"
 #include "core/platform/maker.h"
 #include "core/session/session.h"
-#include "core/platform/twips.h"
 #include "ui/widgets/linklabel.h"
+#include "ui/widgets/twipsplacement.h"
 #include "ui/web/browserhost.h"
 #include "ui/web/browserwindow.h"
 #include "core/online/modhelp.h"
@@ -122,12 +122,11 @@ void frmBrowser::applySizeRule()
     const HostMetrics m = m_host.metrics();
     QWidget *window = OuterWindow(this);
     if (window != this && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-        window->move(twipsToPixels(-75, logicalDpiX()), twipsToPixels(-75, logicalDpiY()));
+        window->move(px(this, -75), px(this, -75));
     ResizeOuterWindow(this, m.frameWidth - m.leftPanelWidth, m.frameHeight + 100);
-    m_browserWidth = qMax(0, width() - twipsToPixels(100, logicalDpiX()));
-    m_browserHeight = qMax(
-        0,
-        twipsToPixels(m.frameHeight - m.topPanelHeight - m.bottomPanelHeight - m.toolbarHeight - 650, logicalDpiY()));
+    m_browserWidth = qMax(0, width() - px(this, 100));
+    m_browserHeight
+        = qMax(0, px(this, m.frameHeight - m.topPanelHeight - m.bottomPanelHeight - m.toolbarHeight - 650));
     layoutControls();
     m_sizing = false;
 }

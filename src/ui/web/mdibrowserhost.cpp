@@ -1,7 +1,7 @@
 #include "ui/web/mdibrowserhost.h"
 
 #include "ui/mainwindow/frmmdi.h"
-#include "core/platform/twips.h"
+#include "ui/widgets/twipsplacement.h"
 
 #include <QLineEdit>
 #include <QToolBar>
@@ -12,18 +12,17 @@ QString MdiBrowserHost::searchText() const { return m_frame.txtKey ? m_frame.txt
 
 HostMetrics MdiBrowserHost::metrics() const
 {
-    const qreal dpiX = m_frame.logicalDpiX();
-    const qreal dpiY = m_frame.logicalDpiY();
-    auto width = [dpiX](const QWidget *w) { return w ? pixelsToTwips(w->sizeHint().width(), dpiX) : 0; };
+    const QWidget *frame = &m_frame;
+    auto width = [frame](const QWidget *w) { return w ? twips(frame, w->sizeHint().width()) : 0; };
     // Panels report their design size, which holds whether or not they are shown.
-    auto height = [dpiY](const QWidget *w) { return w ? pixelsToTwips(w->sizeHint().height(), dpiY) : 0; };
+    auto height = [frame](const QWidget *w) { return w ? twips(frame, w->sizeHint().height()) : 0; };
     HostMetrics m;
-    m.frameWidth = pixelsToTwips(m_frame.width(), dpiX);
-    m.frameHeight = pixelsToTwips(m_frame.height(), dpiY);
+    m.frameWidth = twips(frame, m_frame.width());
+    m.frameHeight = twips(frame, m_frame.height());
     m.leftPanelWidth = width(m_frame.picLeft);
     m.topPanelHeight = height(m_frame.picTop);
     m.bottomPanelHeight = height(m_frame.picBottom);
-    m.toolbarHeight = m_frame.TB ? pixelsToTwips(m_frame.TB->height(), dpiY) : 0;
+    m.toolbarHeight = m_frame.TB ? twips(frame, m_frame.TB->height()) : 0;
     return m;
 }
 

@@ -8,7 +8,9 @@
 
 namespace kesto {
 
-int px(const QWidget *reference, int twips) { return twipsToPixels(twips, reference->logicalDpiX()); }
+int px(const QWidget *reference, int lengthTwips) { return twipsToPixels(lengthTwips, reference->logicalDpiX()); }
+
+int twips(const QWidget *reference, int pixels) { return pixelsToTwips(pixels, reference->logicalDpiX()); }
 
 void place(QWidget *w, int left, int top, int width, int height)
 {

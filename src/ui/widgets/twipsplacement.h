@@ -4,8 +4,11 @@ class QWidget;
 
 namespace kesto {
 
-// Screens are designed in twips; these convert at the logical DPI of the widget concerned.
-int px(const QWidget *reference, int twips);
+// Screens are designed in twips; these convert at the logical DPI of the widget concerned,
+// in both directions, so that a length read back from a widget and placed again keeps its
+// size at any DPI.
+int px(const QWidget *reference, int lengthTwips);
+int twips(const QWidget *reference, int pixels);
 // Places a control inside its parent; all numbers in twips.
 void place(QWidget *w, int left, int top, int width, int height);
 

@@ -5,12 +5,12 @@
 #include "ui/mainwindow/frmmdi.h"
 #include "appfixture.h"
 #include "core/platform/regularfile.h"
-#include "core/platform/twips.h"
 #include "core/reading/deck.h"
 #include "core/reading/draw.h"
 #include "ui/screens/frmfront.h"
 #include "ui/screens/frmtarot.h"
 #include "ui/shell/frmopen.h"
+#include "ui/widgets/twipsplacement.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -152,6 +152,7 @@ inline QImage boxImage(const QLabel *box)
     return pixmap.isNull() ? QImage() : rgb32(pixmap.toImage());
 }
 
-inline QPoint twipsPoint(int left, int top) { return {twipsToPixels(left), twipsToPixels(top)}; }
+// A point given in twips, in pixels at the logical DPI of the widget placed there.
+inline QPoint twipsPoint(const QWidget *on, int left, int top) { return {px(on, left), px(on, top)}; }
 
 } // namespace kesto::test

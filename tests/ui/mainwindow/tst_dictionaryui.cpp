@@ -11,7 +11,7 @@
 #include "ui/mainwindow/moddict.h"
 #include "appfixture.h"
 #include "core/online/modhelp.h"
-#include "core/platform/twips.h"
+#include "ui/widgets/twipsplacement.h"
 #include "ui/web/frmbrowser.h"
 #include "ui/web/frmmain.h"
 #include "ui/web/safepage.h"
@@ -266,7 +266,7 @@ void TestDictionaryUi::loadFillsListInReadOrderAndSizesColumn()
     frmMDI *frame = f->shell.mainWindow();
     QCOMPARE(listed(frame), installedKeys());
     QTreeWidget *list = child<QTreeWidget>(frame, "lstKeys");
-    QVERIFY(qAbs(pixelsToTwips(list->columnWidth(0)) - (pixelsToTwips(list->width()) - 200)) <= 15);
+    QVERIFY(qAbs(twips(list, list->columnWidth(0)) - (twips(list, list->width()) - 200)) <= 15);
 }
 
 void TestDictionaryUi::loadWithUnreadableDictionaryLeavesListEmpty()

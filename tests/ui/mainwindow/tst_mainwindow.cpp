@@ -3,7 +3,7 @@
 #include "ui/mainwindow/frmmdi.h"
 #include "findchild.h"
 #include "appfixture.h"
-#include "core/platform/twips.h"
+#include "ui/widgets/twipsplacement.h"
 #include "core/reading/richtext.h"
 #include "ui/shell/frmopen.h"
 #include "ui/widgets/linklabel.h"
@@ -48,12 +48,10 @@ struct Fixture : AppFixture
     }
 };
 
-int twipsOf(int pixels) { return pixelsToTwips(pixels); }
-
-// Compares a length in twips, allowing for the rounding of one pixel.
+// Compares a length of the frame `frame` in twips, allowing for the rounding of one pixel.
 #define COMPARE_TWIPS(actualPixels, expectedTwips)                \
-    QVERIFY2(qAbs(twipsOf(actualPixels) - (expectedTwips)) <= 15, \
-             qPrintable(QStringLiteral("%1 twips, expected %2").arg(twipsOf(actualPixels)).arg(expectedTwips)))
+    QVERIFY2(qAbs(twips(frame, actualPixels) - (expectedTwips)) <= 15, \
+             qPrintable(QStringLiteral("%1 twips, expected %2").arg(twips(frame, actualPixels)).arg(expectedTwips)))
 
 } // namespace
 
@@ -108,7 +106,7 @@ void TestMainWindow::loadCopiesQuerent()
     QVERIFY(frame->findChild<QPlainTextEdit *>(QStringLiteral("txtQ"))->isReadOnly());
     QCOMPARE(f->session.internetConnected, 1);
     COMPARE_TWIPS(child<QTreeWidget>(frame, "lstKeys")->columnWidth(0),
-                  twipsOf(child<QTreeWidget>(frame, "lstKeys")->width()) - 200);
+                  twips(frame, child<QTreeWidget>(frame, "lstKeys")->width()) - 200);
     QVERIFY(!child<QAction>(frame, "mnuUpdateKey")->isEnabled());
     QVERIFY(child<QRadioButton>(frame, "optExact")->isChecked());
 
@@ -260,11 +258,13 @@ void TestMainWindow::layoutRule()
 
     frmMDI *frame = f->shownFrame(dictionary);
     const int listHeightBefore = child<QTreeWidget>(frame, "lstKeys")->height();
-    frame->resize(twipsToPixels(frameTwips.width()), twipsToPixels(frameTwips.height()));
-    QTRY_COMPARE(frame->size(), QSize(twipsToPixels(frameTwips.width()), twipsToPixels(frameTwips.height())));
+    // The rule holds at any size, also below the smallest the window lets a user make it.
+    frame->setMinimumSize(0, 0);
+    frame->resize(px(frame, frameTwips.width()), px(frame, frameTwips.height()));
+    QTRY_COMPARE(frame->size(), QSize(px(frame, frameTwips.width()), px(frame, frameTwips.height())));
 
-    const int frameWidth = twipsOf(frame->width());
-    const int frameHeight = twipsOf(frame->height());
+    const int frameWidth = twips(frame, frame->width());
+    const int frameHeight = twips(frame, frame->height());
     if (frameHeight - 5000 < 0)
         QCOMPARE(child<QTreeWidget>(frame, "lstKeys")->height(), listHeightBefore);
     else
@@ -278,21 +278,21 @@ void TestMainWindow::layoutRule()
                        static_cast<QWidget *>(child<QPushButton>(frame, "cmdSearch")),
                        static_cast<QWidget *>(child<QPushButton>(frame, "cmdDisplay"))})
         QCOMPARE(w->x(), child<QWidget>(frame, "picLeft")->x());
-    COMPARE_TWIPS(child<QLineEdit>(frame, "txtKey")->width(), twipsOf(child<QWidget>(frame, "picLeft")->width()) - 75);
+    COMPARE_TWIPS(child<QLineEdit>(frame, "txtKey")->width(), twips(frame, child<QWidget>(frame, "picLeft")->width()) - 75);
     COMPARE_TWIPS(child<QTreeWidget>(frame, "lstKeys")->width(),
-                  twipsOf(child<QWidget>(frame, "picLeft")->width()) - 50);
+                  twips(frame, child<QWidget>(frame, "picLeft")->width()) - 50);
     COMPARE_TWIPS(child<QPushButton>(frame, "cmdDisplay")->width(),
-                  twipsOf(child<QWidget>(frame, "picLeft")->width()) - 50);
+                  twips(frame, child<QWidget>(frame, "picLeft")->width()) - 50);
     COMPARE_TWIPS(frame->findChild<QTextEdit *>(QStringLiteral("rtbDisp1"))->height(), 8875);
     if (dictionary && frameHeight >= frmMDI::kDesignHeight)
         QVERIFY(child<QWidget>(frame, "picLeft")->rect().contains(child<QPushButton>(frame, "cmdDisplay")->geometry()));
 
-    const int restartLeft = frameWidth - twipsOf(child<QPushButton>(frame, "cmdRestart")->width()) - 300;
+    const int restartLeft = frameWidth - twips(frame, child<QPushButton>(frame, "cmdRestart")->width()) - 300;
     COMPARE_TWIPS(child<QPushButton>(frame, "cmdRestart")->x(), restartLeft);
-    const int donateLeft = restartLeft - twipsOf(child<QPushButton>(frame, "cmdDonate")->width()) - 100;
+    const int donateLeft = restartLeft - twips(frame, child<QPushButton>(frame, "cmdDonate")->width()) - 100;
     COMPARE_TWIPS(child<QPushButton>(frame, "cmdDonate")->x(), donateLeft);
     COMPARE_TWIPS(child<QPushButton>(frame, "cmdExit")->x(),
-                  donateLeft - twipsOf(child<QPushButton>(frame, "cmdExit")->width()) - 100);
+                  donateLeft - twips(frame, child<QPushButton>(frame, "cmdExit")->width()) - 100);
 }
 
 void TestMainWindow::comesOnScreenWithFirstChild()

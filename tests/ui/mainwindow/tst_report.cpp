@@ -1,6 +1,6 @@
 #include "ui/mainwindow/texteditrichtext.h"
 #include "core/platform/maker.h"
-#include "core/platform/twips.h"
+#include "ui/widgets/twipsplacement.h"
 #include "core/reading/deck.h"
 #include "core/reading/report.h"
 #include "core/reading/spreads.h"
@@ -94,7 +94,7 @@ struct ReadingDisplay
 {
     ReadingDisplay()
     {
-        edit.resize(twipsToPixels(3645), twipsToPixels(8875));
+        edit.resize(px(&edit, 3645), px(&edit, 8875));
         edit.setReadOnly(true);
     }
     QTextEdit edit;

@@ -127,7 +127,7 @@ void TestCardTable::automaticCast()
     QCOMPARE(window->mdiArea(), child<QMdiArea>(frame, "mdiArea"));
     QCOMPARE(window->pos(), QPoint(0, 0));
     QCOMPARE(window->windowTitle(), QStringLiteral("Kesto v1.45"));
-    QCOMPARE(cast->size(), QSize(twipsToPixels(11805), twipsToPixels(27225)));
+    QCOMPARE(cast->size(), QSize(px(cast, 11805), px(cast, 27225)));
 
     // The cast: n distinct cards and the spare slot, or nothing at all.
     if (deck == Deck::Both) {
@@ -161,7 +161,7 @@ void TestCardTable::automaticCast()
         QCOMPARE(number->text(), QString::number(i + 1));
         QCOMPARE(number->pos(), QPoint(0, 0));
         const LayoutPosition &place = layout[std::size_t(i)];
-        QCOMPARE(box->pos(), twipsPoint(place.left, place.top));
+        QCOMPARE(box->pos(), twipsPoint(box, place.left, place.top));
 
         const QImage upright = cardImage(w->folder, cards[i]);
         QVERIFY(!upright.isNull());
@@ -216,7 +216,7 @@ void TestCardTable::missingOrCorruptPictureLeavesNumberedEmptyBox()
         const LayoutPosition place = *LayoutPositionOf(kCelticCross, i + 1);
         QVERIFY(cast->p[i]->isVisible());
         QVERIFY(cast->p[i]->pixmap().isNull());
-        QCOMPARE(cast->p[i]->pos(), twipsPoint(place.left, place.top));
+        QCOMPARE(cast->p[i]->pos(), twipsPoint(cast, place.left, place.top));
         QVERIFY(cast->lbl[i]->isVisible());
     }
     QCOMPARE(boxImage(cast->p[2]), cardImage(w->folder, 40));

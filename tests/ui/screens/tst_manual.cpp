@@ -294,7 +294,7 @@ void TestManual::manualPick()
         const LayoutPosition place = *LayoutPositionOf(spread, i + 1);
         QVERIFY(box->isVisible() && box->isEnabled());
         QVERIFY(table->lbl[i]->isVisible() && table->lbl[i]->isEnabled());
-        QCOMPARE(box->pos(), twipsPoint(place.left, place.top));
+        QCOMPARE(box->pos(), twipsPoint(box, place.left, place.top));
         // The crossing card lies sideways even when it was recorded reversed.
         const QImage upright = cardImage(w->folder, cards[i]);
         QImage expected = upright;
@@ -370,7 +370,7 @@ void TestManual::missingPictureLeavesNumberedEmptyBox()
         const LayoutPosition place = *LayoutPositionOf(kCelticCross, i + 1);
         QVERIFY(table->p[i]->isVisible());
         QVERIFY(table->p[i]->pixmap().isNull());
-        QCOMPARE(table->p[i]->pos(), twipsPoint(place.left, place.top));
+        QCOMPARE(table->p[i]->pos(), twipsPoint(table, place.left, place.top));
         QVERIFY(table->lbl[i]->isVisible());
     }
     QCOMPARE(boxImage(table->p[2]), cardImage(w->folder, 32));

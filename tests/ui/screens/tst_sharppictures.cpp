@@ -86,7 +86,7 @@ class TestSharpPictures : public QObject
             QCOMPARE(pixels(shown), turned(fileAt(CardPicturePath(w->folder.path(), cards[i]), scale), angle));
             const QSize logical = place.quarterTurned ? kCardPictureSize.transposed() : kCardPictureSize;
             QCOMPARE(table->p[i]->size(), logical);
-            QCOMPARE(table->p[i]->pos(), twipsPoint(place.left, place.top));
+            QCOMPARE(table->p[i]->pos(), twipsPoint(table, place.left, place.top));
         }
     }
 
@@ -190,7 +190,7 @@ void TestSharpPictures::spreadAndManualPickScreens()
     for (FaceDownBox *box : {manual->p[0], manual->p[77]}) {
         QCOMPARE(box->pixmap().devicePixelRatio(), 2.0);
         QCOMPARE(pixels(box->pixmap()), back);
-        QCOMPARE(box->size(), QSize(twipsToPixels(350), twipsToPixels(600)));
+        QCOMPARE(box->size(), QSize(px(box, 350), px(box, 600)));
     }
     QCOMPARE(manual->picManual->pixmap().devicePixelRatio(), 2.0);
     QCOMPARE(pixels(manual->picManual->pixmap()), fileAt(spread, 2));

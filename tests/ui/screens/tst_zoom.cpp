@@ -133,16 +133,16 @@ void TestZoom::fitShowsEverySpreadAndActualSizeRestores()
 
     child<QAction>(frame, "mnuActualSize")->trigger();
     QCOMPARE(table->zoom(), 1.0);
-    QCOMPARE(table->size(), QSize(twipsToPixels(11805), twipsToPixels(27225)));
+    QCOMPARE(table->size(), QSize(px(table, 11805), px(table, 27225)));
     const auto layout = LayoutPositions(spread);
     for (int i = 0; i < n; ++i) {
         const LayoutPosition &place = layout[std::size_t(i)];
-        QCOMPARE(table->p[i]->pos(), twipsPoint(place.left, place.top));
+        QCOMPARE(table->p[i]->pos(), twipsPoint(table, place.left, place.top));
         const QImage upright = cardImage(w->folder, i);
         const QImage expected = place.quarterTurned ? quarterTurn(upright) : upright;
         QCOMPARE(boxImage(table->p[i]), expected);
         QCOMPARE(table->p[i]->size(), expected.size());
-        QCOMPARE(table->lbl[i]->size(), QSize(twipsToPixels(615), twipsToPixels(495)));
+        QCOMPARE(table->lbl[i]->size(), QSize(px(table, 615), px(table, 495)));
     }
 }
 
@@ -170,7 +170,7 @@ void TestZoom::keysWheelAndMenu()
     // Zoomed, a box's place and size scale with the table.
     table->setZoom(0.5);
     const LayoutPosition seventh = *LayoutPositionOf(kChakraLayout, 7);
-    QCOMPARE(table->p[6]->pos(), twipsPoint(seventh.left, seventh.top) / 2);
+    QCOMPARE(table->p[6]->pos(), twipsPoint(table, seventh.left, seventh.top) / 2);
     QCOMPARE(table->p[6]->size(), kCardPictureSize / 2);
     table->actualSize();
 
@@ -185,7 +185,7 @@ void TestZoom::keysWheelAndMenu()
     QVERIFY(bar2->maximum() > 0);
     const int before = bar2->value();
     wheel(table, -1, Qt::NoModifier);
-    QCOMPARE(bar2->value() - before, twipsToPixels(720));
+    QCOMPARE(bar2->value() - before, px(table, 720));
 
     // Zoom never goes past its bounds.
     for (int i = 0; i < 30; ++i)

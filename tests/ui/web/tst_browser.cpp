@@ -8,7 +8,7 @@
 
 #include "core/platform/maker.h"
 #include "core/session/session.h"
-#include "core/platform/twips.h"
+#include "ui/widgets/twipsplacement.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/web/browserhost.h"
 #include "ui/web/frmbrowser.h"
@@ -353,15 +353,12 @@ void tst_Browser::offlineNotice()
     // Both windows follow their size rules, in twips of the main window's design sizes.
     auto twipsSize = [](QWidget *form) {
         const QWidget *window = form->parentWidget();
-        return QSize(pixelsToTwips(window->width(), form->logicalDpiX()),
-                     pixelsToTwips(window->height(), form->logicalDpiY()));
+        return QSize(twips(form, window->width()), twips(form, window->height()));
     };
     QVERIFY(qAbs(twipsSize(main).width() - (15360 - 2925 - 250)) <= 15);
     QVERIFY(qAbs(twipsSize(main).height() - (11100 - 2600)) <= 15);
     QVERIFY(qAbs(twipsSize(search).width() - (15360 - 2925)) <= 15);
-    QVERIFY(
-        qAbs(pixelsToTwips(search->brwWebBrowser->height(), search->logicalDpiY()) - (11100 - 915 - 660 - 540 - 650))
-        <= 15);
+    QVERIFY(qAbs(twips(search, search->brwWebBrowser->height()) - (11100 - 915 - 660 - 540 - 650)) <= 15);
 
     // The advert opens the maker's home page.
     QTest::mouseClick(search->Label61, Qt::LeftButton);
@@ -591,8 +588,8 @@ void tst_Browser::mainWindowDictionaryArrangement()
     QVERIFY(main->isVisible() && main->WB->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(main->page()->url(), first, kLoadTimeout);
     QVERIFY(m_session->dictionaryLink.isEmpty());
-    const int expectedWidth = pixelsToTwips(frame->width()) - 2925 - 250;
-    QVERIFY(qAbs(pixelsToTwips(main->parentWidget()->width()) - expectedWidth) <= 15);
+    const int expectedWidth = twips(frame, frame->width()) - 2925 - 250;
+    QVERIFY(qAbs(twips(frame, main->parentWidget()->width()) - expectedWidth) <= 15);
 
     QTRY_VERIFY_WITH_TIMEOUT(!main->page()->isLoading(), kLoadTimeout);
     frame->webWindows()->navigateDictionaryBrowser(second.toString());
