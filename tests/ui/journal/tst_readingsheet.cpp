@@ -107,11 +107,14 @@ bool printToFile(const QString &path, Platform &platform, const JournalReading &
 
 enum class Route { Export, PrintToFile };
 
-bool writeSheet(Route route, const QString &path, Platform &platform, const JournalReading &reading)
+// Exported as the user does it, through the save dialog, or printed to a file.
+bool writeSheet(Route route, const QString &path, FakePlatform &platform, const JournalReading &reading)
 {
-    if (route == Route::Export)
-        return ExportReadingPdf(path, platform, reading);
-    return printToFile(path, platform, reading);
+    if (route == Route::PrintToFile)
+        return printToFile(path, platform, reading);
+    platform.fileToSave = path;
+    ExportReadingPdfAsked(nullptr, platform, reading);
+    return !platform.messages.isEmpty() && platform.messages.last().icon == MessageIcon::Information;
 }
 
 // The margins of every sheet, and the band below the text that holds the page number.
@@ -389,14 +392,13 @@ void TestReadingSheet::failedWriteKeepsTheOldFile()
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QVERIFY(!written);
-    if (route == Route::PrintToFile) {
-        QCOMPARE(w.platform.messages.size(), 1);
-        const FakePlatform::Message &message = w.platform.messages.first();
-        QCOMPARE(message.icon, MessageIcon::Error);
-        QVERIFY2(message.text.startsWith(u"The reading could not be printed to %1.\r"_s.arg(path)),
-                 qPrintable(message.text));
-        QVERIFY2(message.text.contains(told), qPrintable(message.text));
-    }
+    QCOMPARE(w.platform.messages.size(), 1);
+    const FakePlatform::Message &message = w.platform.messages.first();
+    QCOMPARE(message.icon, MessageIcon::Error);
+    const QString opening = route == Route::Export ? u"The reading could not be saved as %1.\r"_s
+                                                   : u"The reading could not be printed to %1.\r"_s;
+    QVERIFY2(message.text.startsWith(opening.arg(path)), qPrintable(message.text));
+    QVERIFY2(message.text.contains(told), qPrintable(message.text));
     if (!old.isEmpty())
         QVERIFY(readAll(path) == old);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
