@@ -1,7 +1,9 @@
 #include "ui/journal/readingsheet.h"
 
 #include "core/journal/reportdocument.h"
+#include "core/platform/filereplacement.h"
 #include "core/platform/platform.h"
+#include "core/platform/regularfile.h"
 #include "core/reading/deck.h"
 #include "core/reading/layouts.h"
 #include "core/rotation/cardturner.h"
@@ -10,7 +12,10 @@
 #include "ui/screens/placement.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -19,6 +24,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <memory>
@@ -236,21 +242,65 @@ QString SuggestedPdfName(const JournalReading &reading)
         + QStringLiteral(".pdf");
 }
 
+namespace {
+
+// The sheet is laid out once, on a page measured in dots of 1/300 inch, whatever it is then
+// painted on: a printer, the print preview and a PDF file get the same pages, with every
+// line at the same place on the page. The lengths in the text's formats (margins, padding)
+// are in the layout's own unit, 1/96 inch, which it converts to these dots.
+constexpr int kSheetDpi = 300;
+
+// A picture that lends the layout its resolution: only its metrics are used.
+QImage sheetLayoutDevice()
+{
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(kSheetDpi / 0.0254));
+    device.setDotsPerMeterY(qRound(kSheetDpi / 0.0254));
+    return device;
+}
+
+// A hair of letter spacing: the text is set letter by letter, without ligatures, so that a
+// PDF viewer's search and copy see "ff" as the two letters typed, not one joined glyph. The
+// spacing is far below anything that shows, and scripts that join their letters (Arabic)
+// keep them joined.
+void spellOut(QFont &font) { font.setLetterSpacing(QFont::AbsoluteSpacing, 0.02); }
+
+void spellOutEverywhere(QTextDocument &document)
+{
+    QTextCharFormat spaced;
+    spaced.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    spaced.setFontLetterSpacing(0.02);
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(spaced);
+}
+
+} // namespace
+
 int PaintReadingSheet(QPagedPaintDevice &device, Platform &platform, const JournalReading &reading)
 {
+    const QRectF paper = device.pageLayout().paintRect(QPageLayout::Inch);
+    if (paper.isEmpty() || device.logicalDpiX() <= 0 || device.logicalDpiY() <= 0)
+        return 0;
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
-    const qreal dpi = device.logicalDpiY();
-    const qreal width = device.width();
+    QImage layoutDevice = sheetLayoutDevice();
+    const qreal dpi = kSheetDpi;
+    const qreal width = paper.width() * kSheetDpi;
     const qreal footer = dpi * 0.4;
-    const qreal pageHeight = device.height() - footer;
+    const qreal pageHeight = paper.height() * kSheetDpi - footer;
+    // Block gaps, as the layout's 1/96 inch: about 8 mm.
+    const qreal gap = 30;
 
     QTextDocument document;
-    document.documentLayout()->setPaintDevice(&device);
+    document.documentLayout()->setPaintDevice(&layoutDevice);
+    // Widths from the fonts' own design, not from glyphs fitted to a screen's pixels.
+    document.setUseDesignMetrics(true);
     document.setDocumentMargin(0);
     QFont body(QStringLiteral("Verdana"));
     body.setPointSizeF(10);
+    spellOut(body);
     document.setDefaultFont(body);
     document.setPageSize(QSizeF(width, pageHeight));
 
@@ -270,7 +320,7 @@ int PaintReadingSheet(QPagedPaintDevice &device, Platform &platform, const Journ
     QTextTableFormat tableFormat;
     tableFormat.setBorder(0);
     tableFormat.setCellPadding(2);
-    tableFormat.setTopMargin(dpi * 0.1);
+    tableFormat.setTopMargin(gap);
     const std::pair<QString, QString> details[] = {
         {QStringLiteral("Name"), reading.strName},       {QStringLiteral("Date of Birth"), reading.strDOB},
         {QStringLiteral("Country"), reading.strCountry}, {QStringLiteral("Question"), reading.strQ},
@@ -292,8 +342,8 @@ int PaintReadingSheet(QPagedPaintDevice &device, Platform &platform, const Journ
     if (!pieces.size.isEmpty()) {
         QTextBlockFormat centred;
         centred.setAlignment(Qt::AlignHCenter);
-        centred.setTopMargin(dpi * 0.1);
-        centred.setBottomMargin(dpi * 0.1);
+        centred.setTopMargin(gap);
+        centred.setBottomMargin(gap);
         cursor.insertBlock(centred);
         const qreal scale = std::min(width / pieces.size.width(), pageHeight * kCardTableShare / pieces.size.height());
         const QSizeF size(pieces.size.width() * scale, pieces.size.height() * scale);
@@ -311,62 +361,229 @@ int PaintReadingSheet(QPagedPaintDevice &device, Platform &platform, const Journ
     cursor.insertBlock(QTextBlockFormat(), plain);
     const int reportStart = cursor.blockNumber();
     cursor.insertFragment(QTextDocumentFragment(&report));
+    spellOutEverywhere(document);
 
     keepGroupsTogether(document, reportStart, pageHeight);
 
     const int pages = document.pageCount();
     QFont footerFont(body);
     footerFont.setPointSizeF(8);
+    QTextOption footerOption(Qt::AlignCenter);
+    footerOption.setUseDesignMetrics(true);
+    // From the sheet's dots to the device's. The device starts its pages at the margins
+    // rounded to its own pixels; the sheet starts at the margins themselves.
+    const qreal toDeviceX = device.logicalDpiX() / dpi;
+    const qreal toDeviceY = device.logicalDpiY() / dpi;
+    const QPointF origin = QPointF(paper.left() * device.logicalDpiX(), paper.top() * device.logicalDpiY())
+        - QPointF(device.pageLayout().paintRectPixels(device.logicalDpiX()).topLeft());
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
             device.newPage();
         painter.save();
+        painter.translate(origin);
+        painter.scale(toDeviceX, toDeviceY);
+        painter.save();
+        painter.setClipRect(QRectF(0, 0, width, pageHeight));
         painter.translate(0, -page * pageHeight);
-        document.drawContents(&painter, QRectF(0, page * pageHeight, width, pageHeight));
+        // The layout moves a line that would cross the page's lower edge to the top of the
+        // next page, so every line lies on one page. Only those are drawn: a line that starts
+        // right at the lower edge would otherwise be drawn here too, out of sight below the
+        // page's text but there for copy and search.
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, page * pageHeight + 1, width, pageHeight - 2);
+        document.documentLayout()->draw(&painter, context);
         painter.restore();
-        painter.setFont(footerFont);
+
+        QTextLayout number(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages), footerFont, &layoutDevice);
+        number.setTextOption(footerOption);
+        number.beginLayout();
+        QTextLine line = number.createLine();
+        line.setLineWidth(width);
+        number.endLayout();
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, pageHeight, width, footer), Qt::AlignCenter,
-                         QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
+        number.draw(&painter, QPointF(0, pageHeight + (footer - line.height()) / 2));
+        painter.restore();
     }
     painter.end();
     return pages;
 }
 
-bool ExportReadingPdf(const QString &path, Platform &platform, const JournalReading &reading)
+namespace {
+
+const QString kSettingsSection = QStringLiteral("Journal");
+const QString kPdfFolderKey = QStringLiteral("PdfFolder");
+
+QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// A PDF is whole when it ends with its cross-reference table's address, "%%EOF" after it, and
+// the table stands at that address: a file cut short anywhere lacks one or the other.
+bool isWholePdf(const QString &path)
 {
-    QPdfWriter writer(path);
-    writer.setTitle(ReadingSheetTitle(reading));
-    writer.setCreator(QStringLiteral("Kesto"));
-    writer.setResolution(300);
-    writer.setPageSize(QPageSize(LocalePaperSize()));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    const int pages = PaintReadingSheet(writer, platform, reading);
-    return pages > 0 && QFileInfo(path).size() > 0;
+    QFile file;
+    if (!OpenRegularFile(file, path))
+        return false;
+    const qint64 size = file.size();
+    if (size < 64 || !file.seek(std::max<qint64>(0, size - 1024)))
+        return false;
+    const QByteArray tail = file.readAll().trimmed();
+    if (!tail.endsWith("%%EOF"))
+        return false;
+    const qsizetype mark = tail.lastIndexOf("startxref");
+    if (mark < 0)
+        return false;
+    bool number = false;
+    const qint64 table = tail.mid(mark + 9, tail.size() - 5 - mark - 9).trimmed().toLongLong(&number);
+    return number && table > 0 && table < size && file.seek(table) && file.read(4) == "xref";
+}
+
+QString troubleText(const FileReplacement &file)
+{
+    const QString unchanged = QStringLiteral(" Any file already there is as it was.");
+    switch (file.trouble()) {
+    case FileReplacement::Trouble::NotAFile:
+        return QStringLiteral("That name belongs to a folder, a device or a pipe, not to a file: nothing was written.");
+    case FileReplacement::Trouble::ReadOnlyFile:
+        return QStringLiteral("The file there is read-only, and was left as it was.");
+    case FileReplacement::Trouble::ReadOnlyFolder:
+        return QStringLiteral("The folder is read-only: nothing was written.");
+    case FileReplacement::Trouble::CannotCreate:
+        return QStringLiteral("No file can be made in that folder (%1).").arg(file.systemError());
+    case FileReplacement::Trouble::DiskFull:
+        return QStringLiteral("The disk is full.") + unchanged;
+    case FileReplacement::Trouble::TooLarge:
+        return QStringLiteral("The file would be larger than this program may write.") + unchanged;
+    case FileReplacement::Trouble::None:
+    case FileReplacement::Trouble::WriteFailed:
+        break;
+    }
+    return (file.systemError().isEmpty()
+                ? QStringLiteral("The file could not be written completely.")
+                : QStringLiteral("The file could not be written completely (%1).").arg(file.systemError()))
+        + unchanged;
+}
+
+// Once the sheet is painted into the new file: whole and on disk, it takes the target's place.
+bool finishSheetFile(FileReplacement &file, int pages, QString *trouble)
+{
+    if (pages > 0 && !isWholePdf(file.writingPath()))
+        file.abandonIncomplete();
+    if (pages > 0 && file.trouble() == FileReplacement::Trouble::None && file.commit())
+        return true;
+    if (trouble)
+        *trouble = pages > 0 || file.trouble() != FileReplacement::Trouble::None
+            ? troubleText(file)
+            : QStringLiteral("The sheet could not be drawn.");
+    return false;
+}
+
+// The folder a save dialog for the sheet starts in: the last one used, else the documents.
+QString sheetFolder(Platform &platform)
+{
+    const QString last = platform.readSetting(kSettingsSection, kPdfFolderKey);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return platform.documentsFolder();
+}
+
+void rememberSheetFolder(Platform &platform, const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir())
+        platform.writeSetting(kSettingsSection, kPdfFolderKey, folder);
+}
+
+} // namespace
+
+bool ExportReadingPdf(const QString &path, Platform &platform, const JournalReading &reading, QString *trouble)
+{
+    FileReplacement file(path);
+    if (!file.begin()) {
+        if (trouble)
+            *trouble = troubleText(file);
+        return false;
+    }
+    int pages = 0;
+    {
+        QPdfWriter writer(file.writingPath());
+        writer.setTitle(ReadingSheetTitle(reading));
+        writer.setCreator(QStringLiteral("Kesto"));
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(LocalePaperSize()));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        pages = PaintReadingSheet(writer, platform, reading);
+    }
+    return finishSheetFile(file, pages, trouble);
 }
 
 void ExportReadingPdfAsked(QWidget *, Platform &platform, const JournalReading &reading)
 {
     const QString path = platform.chooseFileToSave(QStringLiteral("Export as PDF"), QStringLiteral("PDF files (*.pdf)"),
-                                                   SuggestedPdfName(reading));
+                                                   QDir(sheetFolder(platform)).filePath(SuggestedPdfName(reading)));
     if (path.isEmpty())
         return;
-    if (!ExportReadingPdf(path, platform, reading))
-        platform.message(QStringLiteral("The reading could not be saved as %1.").arg(path), MessageIcon::Error);
+    rememberSheetFolder(platform, path);
+    QString trouble;
+    if (!ExportReadingPdf(path, platform, reading, &trouble)) {
+        platform.message(QStringLiteral("The reading could not be saved as %1.").arg(shownPath(path))
+                             + QLatin1Char('\r') + trouble,
+                         MessageIcon::Error);
+        return;
+    }
+    platform.message(QStringLiteral("The reading was saved as %1.").arg(shownPath(path)), MessageIcon::Information);
+}
+
+void PrepareSheetPrinter(QPrinter &printer, const JournalReading &reading)
+{
+    printer.setDocName(ReadingSheetTitle(reading));
+    printer.setCreator(QStringLiteral("Kesto"));
+    printer.setPageSize(QPageSize(LocalePaperSize()));
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+}
+
+bool PrintReadingSheet(QPrinter &printer, Platform &platform, const JournalReading &reading)
+{
+    // The preview draws into pictures of its own; what it shows is printed later.
+    const bool preview = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
+    const QString target = printer.outputFileName();
+    if (preview || target.isEmpty()) {
+        if (PaintReadingSheet(printer, platform, reading) > 0)
+            return true;
+        if (!preview)
+            platform.message(QStringLiteral("The reading could not be printed."), MessageIcon::Error);
+        return false;
+    }
+    // Printing to a file: written beside it as an export is, the printer's own settings kept.
+    FileReplacement file(target);
+    QString trouble;
+    bool printed = false;
+    if (!file.begin()) {
+        trouble = troubleText(file);
+    } else {
+        printer.setOutputFileName(file.writingPath());
+        const int pages = PaintReadingSheet(printer, platform, reading);
+        printer.setOutputFileName(target);
+        printed = finishSheetFile(file, pages, &trouble);
+    }
+    if (!printed) {
+        platform.message(QStringLiteral("The reading could not be printed to %1.").arg(shownPath(target))
+                             + QLatin1Char('\r') + trouble,
+                         MessageIcon::Error);
+        return false;
+    }
+    rememberSheetFolder(platform, target);
+    platform.message(QStringLiteral("The reading was printed to %1.").arg(shownPath(target)), MessageIcon::Information);
+    return true;
 }
 
 void PrintReadingWithPreview(QWidget *parent, Platform &platform, const JournalReading &reading)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(ReadingSheetTitle(reading));
-    printer.setCreator(QStringLiteral("Kesto"));
-    printer.setPageSize(QPageSize(LocalePaperSize()));
-    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    PrepareSheetPrinter(printer, reading);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(QStringLiteral("dlgPrintPreview"));
     preview.setWindowTitle(QStringLiteral("Print Reading"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&platform, &reading](QPrinter *target) { PaintReadingSheet(*target, platform, reading); });
+                     [&platform, &reading](QPrinter *target) { PrintReadingSheet(*target, platform, reading); });
     preview.exec();
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QPagedPaintDevice;
+class QPrinter;
 class QWidget;
 
 namespace kesto {
@@ -25,6 +26,9 @@ QImage DrawCardTable(Platform &platform, const JournalReading &reading);
 // the date and time, the querent's details and question, the spread's name, the cards in
 // the spread's pattern scaled to fit the page, then the report with its headings and rules,
 // page numbers below, and no position's block split over two pages where it fits on one.
+// The sheet is laid out the same way whatever the device and its resolution, so a printer,
+// its preview and a PDF file show the same pages with everything at the same place; its
+// text is set without ligatures, so that what a PDF holds is the text as written.
 // Gives the number of pages, 0 when nothing could be painted.
 int PaintReadingSheet(QPagedPaintDevice &device, Platform &platform, const JournalReading &reading);
 
@@ -33,10 +37,19 @@ QString ReadingSheetTitle(const JournalReading &reading);
 // A file name for the sheet, made of the querent's name and the date.
 QString SuggestedPdfName(const JournalReading &reading);
 
-// Writes the sheet as a PDF file on the locale's paper; false when it cannot be written.
-bool ExportReadingPdf(const QString &path, Platform &platform, const JournalReading &reading);
-// Asks where to save the sheet, saves it, and tells the user when that failed.
+// Writes the sheet as a PDF file on the locale's paper, beside the path first and in its place
+// once whole; false when it cannot be written, with what went wrong in `trouble`. A file
+// already at the path is kept as it was unless the new one is whole.
+bool ExportReadingPdf(const QString &path, Platform &platform, const JournalReading &reading,
+                      QString *trouble = nullptr);
+// Asks where to save the sheet (starting in the folder used last, else the documents folder),
+// saves it, and tells the user where it went or what went wrong.
 void ExportReadingPdfAsked(QWidget *parent, Platform &platform, const JournalReading &reading);
+// Names the printer's document after the reading and sets the locale's paper and the margins.
+void PrepareSheetPrinter(QPrinter &printer, const JournalReading &reading);
+// Paints the sheet for the printer: into its preview, onto paper, or into the file it prints
+// to, which is written as an export is and told to the user as an export is.
+bool PrintReadingSheet(QPrinter &printer, Platform &platform, const JournalReading &reading);
 // The print dialog's preview of the sheet, from which the user prints it.
 void PrintReadingWithPreview(QWidget *parent, Platform &platform, const JournalReading &reading);
 

@@ -142,12 +142,15 @@ bool QtPlatform::writeSetting(const QString &section, const QString &key, const 
     return store->status() == QSettings::NoError;
 }
 
-QString QtPlatform::chooseFileToSave(const QString &title, const QString &filter, const QString &suggestedName)
+QString QtPlatform::chooseFileToSave(const QString &title, const QString &filter, const QString &startPath)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, startPath, filter);
+}
+
+QString QtPlatform::documentsFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title,
-                                        folder.isEmpty() ? suggestedName : folder + QLatin1Char('/') + suggestedName,
-                                        filter);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 QString QtPlatform::chooseFileToOpen(const QString &title, const QString &filter)

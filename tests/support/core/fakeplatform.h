@@ -34,12 +34,13 @@ public:
     QString readSetting(const QString &section, const QString &key) override;
     bool writeSetting(const QString &section, const QString &key, const QString &value) override;
     QString chooseFileToOpen(const QString &title, const QString &filter) override;
-    QString chooseFileToSave(const QString &title, const QString &, const QString &suggestedName) override
+    QString chooseFileToSave(const QString &title, const QString &, const QString &startPath) override
     {
         chosenFileTitles.append(title);
-        suggestedSaveNames.append(suggestedName);
+        saveStartPaths.append(startPath);
         return fileToSave;
     }
+    QString documentsFolder() override { return documents; }
     bool anotherInstanceRunning() override { return otherInstance; }
     void endProcess() override { ++endCount; }
     void yieldToEvents() override;
@@ -71,7 +72,9 @@ public:
     bool otherInstance = false;
     QString fileToOpen;
     QString fileToSave;
-    QStringList suggestedSaveNames;
+    // Where each save dialog started: a folder and the name it offered.
+    QStringList saveStartPaths;
+    QString documents;
     bool failSettingWrites = false;
     QHash<QString, QString> settings; // "section/key" -> value
     // Called on every message (e.g. to inspect the screens while a message is "shown").

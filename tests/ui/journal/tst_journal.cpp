@@ -470,9 +470,9 @@ void TestJournal::sheetAsPdf()
     frmMDI *frame = w.shell.existingMainWindow();
     QVERIFY(child<QAction>(frame, "mnuExportPdf")->isEnabled());
     child<QAction>(frame, "mnuExportPdf")->trigger();
-    QVERIFY(w.platform.suggestedSaveNames.last().startsWith(u"Kesto-reading-Zoe-Quinn-"_s));
+    QVERIFY(QFileInfo(w.platform.saveStartPaths.last()).fileName().startsWith(u"Kesto-reading-Zoe-Quinn-"_s));
     QVERIFY(QFileInfo(w.platform.fileToSave).size() > 0);
-    QVERIFY(w.platform.messages.isEmpty());
+    QCOMPARE(w.platform.messageTexts(), QStringList{u"The reading was saved as %1."_s.arg(w.platform.fileToSave)});
 
     // Querent texts are plain text on the sheet, whatever they hold.
     JournalReading sheet = *frame->shownReading();
@@ -586,6 +586,7 @@ void TestJournal::printPreviewFromBothWindows()
     QVERIFY(QFileInfo(w.platform.fileToSave).size() > 0);
     // A folder that cannot take the file is told, not hidden.
     w.platform.fileToSave = out.filePath(u"missing/folder/x.pdf"_s);
+    w.platform.messages.clear();
     QTest::mouseClick(journal->cmdPdf, Qt::LeftButton);
     QCOMPARE(w.platform.messages.size(), 1);
     QCOMPARE(w.platform.messages.first().icon, MessageIcon::Error);
