@@ -695,7 +695,8 @@ void TestDictionaryUi::keywordListInUseSaysSoOnce()
     QVERIFY(seen.first().frameShown);
     QVERIFY(!seen.first().modeScreenShown);
     QCOMPARE(child<QTreeWidget>(frame, "lstKeys")->topLevelItemCount(), 0);
-    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(frame, "txtKey"));
+    // The window's keyboard focus, wherever the window system has put the active window.
+    QCOMPARE(frame->focusWidget(), child<QLineEdit>(frame, "txtKey"));
     frame->applyDictionaryArrangement();
     QCOMPARE(f->platform.messages.size(), 1);
 
