@@ -40,6 +40,51 @@ bool PassesQuickCheck(const QString &path)
 
 namespace {
 
+// A log that exists beside a database file, as a regular file with something in it.
+bool isPendingLog(const QString &path)
+{
+    const QFileInfo log(path);
+    return log.isFile() && log.size() > 0;
+}
+
+// Copies one regular file whole; false for anything else or a copy cut short.
+bool copyRegularFile(const QString &from, const QString &to)
+{
+    QFile source;
+    if (!OpenRegularFile(source, from))
+        return false;
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = source.read(1 << 20)).isEmpty()) {
+        if (target.write(chunk) != chunk.size())
+            return false;
+    }
+    return source.error() == QFileDevice::NoError && target.flush();
+}
+
+} // namespace
+
+bool HasPendingLog(const QString &path)
+{
+    return isPendingLog(path + QStringLiteral("-wal")) || isPendingLog(path + QStringLiteral("-journal"));
+}
+
+bool CopyDatabaseWithLogs(const QString &path, const QString &copy)
+{
+    if (!copyRegularFile(path, copy))
+        return false;
+    for (const char *suffix : {"-wal", "-journal"}) {
+        const QString log = path + QLatin1String(suffix);
+        if (isPendingLog(log) && !copyRegularFile(log, copy + QLatin1String(suffix)))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
 QString uniqueConnectionName()
 {
     static std::atomic<quint64> counter{0};

@@ -27,6 +27,15 @@ void RemoveSideFiles(const QString &path);
 void RemoveDatabaseFiles(const QString &path);
 // True when the file opens as a database and "pragma quick_check" finds nothing wrong.
 bool PassesQuickCheck(const QString &path);
+// True when a log of the database engine with something in it lies beside the file: a
+// <path>-wal whose changes have not yet been written back into the file, or the <path>-journal
+// of a write that did not finish. The file alone, read as it stands, then misses the changes
+// in the -wal, or holds half of the unfinished write.
+bool HasPendingLog(const QString &path);
+// Copies a database file and its logs (-wal, -journal; not the shared-memory file, which the
+// engine rebuilds from the -wal) to <copy>, <copy>-wal and <copy>-journal. Only regular files
+// are read. False when any of them could not be copied whole.
+bool CopyDatabaseWithLogs(const QString &path, const QString &copy);
 
 class DictionaryConnection;
 class DictionaryCursor;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <optional>
 
@@ -37,8 +38,7 @@ struct ChosenRows
 
     qsizetype rowCount = 0; // rows read, the foreign one included
     bool foreignRow = false;
-    QList<Entry> entries; // rows with a keyword and an address, in read order
-    qsizetype withoutEntry = 0;
+    QList<Entry> entries; // in read order; an empty (or NULL) keyword or address is an empty text
 };
 
 // True when the file's "tarot" is a stored table: a view (or a virtual table) can yield rows
@@ -58,7 +58,24 @@ bool tarotIsTable(DictionaryConnection &connection)
 ChosenRows readChosenFile(const QString &path, const MergeLimits &limits)
 {
     ChosenRows chosen;
-    DictionaryConnection connection = OpenDictionaryConnection(path, DictionaryAccess::ReadOnly);
+    // The chosen file is read as it stands, and nothing is made beside it. When the engine's
+    // log lies beside it (a -wal not yet written back, as a program that still has the file
+    // open or was stopped leaves it), the file alone misses what the log holds: then a private
+    // copy of the file with its log is read instead, in a folder of its own, where the engine
+    // may work as it needs to. The user's files stay exactly as they are either way.
+    QTemporaryDir privateFolder;
+    QString readPath = path;
+    DictionaryAccess access = DictionaryAccess::ReadOnly;
+    if (HasPendingLog(path)) {
+        const QString copy = privateFolder.filePath(QStringLiteral("update.dll"));
+        if (!privateFolder.isValid() || !CopyDatabaseWithLogs(path, copy)) {
+            chosen.refusal = QStringLiteral("The update file could not be copied for reading.");
+            return chosen;
+        }
+        readPath = copy;
+        access = DictionaryAccess::ReadWrite;
+    }
+    DictionaryConnection connection = OpenDictionaryConnection(readPath, access);
     if (connection.isOpen() && !tarotIsTable(connection)) {
         chosen.refusal = QStringLiteral("The update file's tarot is not a table of entries.");
         return chosen;
@@ -93,10 +110,7 @@ ChosenRows readChosenFile(const QString &path, const MergeLimits &limits)
                                  .arg(limits.totalBytes / (1024 * 1024));
             return chosen;
         }
-        if (entry.key.isEmpty() || entry.link.isEmpty())
-            ++chosen.withoutEntry;
-        else
-            chosen.entries.append(std::move(entry));
+        chosen.entries.append(std::move(entry));
     }
     chosen.readable = !rows.failed();
     return chosen;
@@ -273,8 +287,6 @@ MergeReport MergeDictionary(const QString &chosenFile, const QString &installedF
         report.message = NothingToUpdateMessage();
         return report;
     }
-    report.rowsWithoutEntry = chosen.withoutEntry;
-
     if (!chosen.entries.isEmpty()) {
         if (!QFileInfo::exists(installedFile))
             return notChanged(QStringLiteral("The installed dictionary file is missing."));

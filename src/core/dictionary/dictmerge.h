@@ -33,8 +33,6 @@ struct MergeReport
     MessageIcon icon = MessageIcon::Information;
     // Rows now added to the installed dictionary (0 unless the merge was committed).
     qsizetype rowsAdded = 0;
-    // Rows of the chosen file left out because their "Key" or "Link" is empty.
-    qsizetype rowsWithoutEntry = 0;
 };
 
 struct MergeOptions
@@ -50,7 +48,8 @@ struct MergeOptions
 
 // Merges the rows of the chosen dictionary file into the installed one. A row is added
 // when no row of the installed dictionary, nor one added before it, has the same "Link"
-// (case counts); nothing is changed or deleted. Every row's "Names" must be exactly
+// (case counts; an empty or NULL "Link" is the empty address, and a row with an empty "Key"
+// is added like any other); nothing is changed or deleted. Every row's "Names" must be exactly
 // "tarot": at the first that is not, the rows before it are kept and the merge stops.
 // All rows are written in one transaction; if any cannot be saved, none is. The chosen
 // file is only read, and may be the installed file itself.

@@ -35,7 +35,8 @@ public:
     // Per-user settings of this program: an empty text when the value is absent.
     virtual QString readSetting(const QString &section, const QString &key) = 0;
     virtual bool writeSetting(const QString &section, const QString &key, const QString &value) = 0;
-    // Asks the user for a file to open; an empty text when the user cancels.
+    // Asks the user for a file to open; an empty text when the user cancels. A typed name is
+    // given back even when no such file exists: the caller finds out when it opens it.
     virtual QString chooseFileToOpen(const QString &title, const QString &filter) = 0;
     // Asks the user where to save a file, starting in the folder of `startPath` with its file
     // name offered; an empty text when the user cancels.

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace kesto {
@@ -60,6 +61,8 @@ DictionaryHandlers::DictionaryHandlers(Shell &shell, frmMDI &frame)
     connect(frame.cmdDisplay, &QPushButton::clicked, this, &DictionaryHandlers::cmdDisplay_Click);
     // A click or double-click anywhere in the list counts, on a row or not.
     frame.lstKeys->viewport()->installEventFilter(this);
+    // For the in-use message, which waits until the window is on screen.
+    frame.installEventFilter(this);
     connect(frame.mnuUpdateKey, &QAction::triggered, this, &DictionaryHandlers::mnuUpdateKey_Click);
 }
 
@@ -82,6 +85,14 @@ bool DictionaryHandlers::eventFilter(QObject *watched, QEvent *event)
     // destroyed (each control gets its Destroy event), when the window is no longer whole
     // and must not be touched.
     const QEvent::Type type = event->type();
+    if (watched == &m_frame) {
+        // Told once the window has come on screen, after the screen that opened it has gone.
+        if (type == QEvent::Show && m_inUseWhenShown) {
+            m_inUseWhenShown = false;
+            QTimer::singleShot(0, this, &DictionaryHandlers::tellInUse);
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if ((type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease)
         && watched == m_frame.lstKeys->viewport()) {
         // The press before a double-click has already selected the row under the mouse.
@@ -167,8 +178,18 @@ void DictionaryHandlers::runBrowserStep(BrowserStep step, const QString &address
     }
 }
 
-void DictionaryHandlers::apply(const DictionaryAction &action)
+void DictionaryHandlers::apply(const DictionaryAction &action, bool automatic)
 {
+    if (action.message == DictMessage::InUse) {
+        // A refill the search box makes by itself says so once per lock, not per keystroke.
+        if (!automatic || !m_inUseTold)
+            tellInUse();
+        return;
+    }
+    // The dictionary was read: a later lock is a new one.
+    if (action.keywords || action.dictionaryLink)
+        m_inUseTold = false;
+
     // Setting the search box runs its change handler at once (a blank text refills the list).
     QPointer<DictionaryHandlers> self(this);
     if (action.keywords)
@@ -191,6 +212,8 @@ void DictionaryHandlers::FillKeywordList()
     bool inUse = false;
     addRows(m_frame.lstKeys, ReadKeywordList(dictionaryFolder(), &inUse));
     m_listInUse = inUse;
+    if (!inUse)
+        m_inUseTold = false;
 }
 
 void DictionaryHandlers::reportKeywordListInUse()
@@ -198,6 +221,15 @@ void DictionaryHandlers::reportKeywordListInUse()
     if (!m_listInUse)
         return;
     m_listInUse = false;
+    if (m_frame.isVisible())
+        tellInUse();
+    else
+        m_inUseWhenShown = true;
+}
+
+void DictionaryHandlers::tellInUse()
+{
+    m_inUseTold = true;
     tell(DictMessageText(DictMessage::InUse));
 }
 
@@ -225,7 +257,7 @@ void DictionaryHandlers::lstKeys_Click()
         m_frame.txtKey->setText(selected.first()->text(0));
 }
 
-void DictionaryHandlers::txtKey_Change() { apply(KeyTextChanged(panel())); }
+void DictionaryHandlers::txtKey_Change() { apply(KeyTextChanged(panel()), true); }
 
 void DictionaryHandlers::mnuUpdateKey_Click()
 {

@@ -47,7 +47,8 @@ public:
     void FillKeywordList();
     // Tells the user, once, that the last FillKeywordList found the dictionary in use by
     // another program; nothing otherwise. The dictionary arrangement calls it, so that the
-    // message comes when the dictionary opens and never during a reading.
+    // message comes when the dictionary opens and never during a reading. While the main
+    // window is not on screen yet, the message waits until it is.
     void reportKeywordListInUse();
     // Acts on Enter (code 13) only.
     void txtKey_KeyPress(int keyAscii);
@@ -73,7 +74,8 @@ protected:
 
 private:
     DictionaryPanel panel() const;
-    void apply(const DictionaryAction &action);
+    void apply(const DictionaryAction &action, bool automatic = false);
+    void tellInUse();
     void setKeywords(const QStringList &keys);
     void tell(const QString &text, MessageIcon icon = MessageIcon::Information);
     void runBrowserStep(BrowserStep step, const QString &address);
@@ -86,6 +88,11 @@ private:
     int m_busyTimeoutMs;
     bool m_updating = false;
     bool m_listInUse = false;
+    // The in-use message waits for the main window to come on screen.
+    bool m_inUseWhenShown = false;
+    // The in-use message has been shown since the dictionary was last read: the emptied
+    // search box, which refills the list by itself, does not show it again for the same lock.
+    bool m_inUseTold = false;
 };
 
 } // namespace kesto

@@ -153,9 +153,19 @@ QString QtPlatform::documentsFolder()
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
+// The name the user chose or typed is handed back as it stands, whether or not a file of that
+// name exists: the caller opens it and says what it found there. Qt's own dialog is used,
+// since a desktop's dialog in its open mode may refuse a name it cannot find.
 QString QtPlatform::chooseFileToOpen(const QString &title, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), filter);
+    QFileDialog dialog(QApplication::activeWindow(), title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
 bool QtPlatform::anotherInstanceRunning()

@@ -215,6 +215,7 @@ private Q_SLOTS:
     void fullDiskLeavesTheFileAsItWas();
     void mergeReadsWithinLimits_data();
     void mergeReadsWithinLimits();
+    void chosenFileStaysAsItWas_data();
     void chosenFileStaysAsItWas();
     void userCopyIgnoresEarlierAttempts();
     void userCopyThatFailsItsCheckIsNotSaved();
@@ -578,13 +579,16 @@ void tst_DictDb::merge_data()
         << QList<Row>{{u"Star"_s, u"https://x/star"_s, u"Tarot"_s}} << MergeOutcome::WrongFile << QStringList();
     QTest::newRow("missing Names is foreign")
         << QList<Row>{{u"Star"_s, u"https://x/star"_s, QVariant()}} << MergeOutcome::WrongFile << QStringList();
-    QTest::newRow("rows without keyword or address are left out")
+    // An empty (or NULL) keyword or address is a value like any other: the row is added,
+    // as it stands, when its address is new; NULL and empty are the same address.
+    QTest::newRow("rows without keyword or address are added when new")
         << QList<Row>{{u""_s, u"https://x/a"_s},
                       {QVariant(), u"https://x/b"_s},
                       {u"C"_s, u""_s},
                       {u"D"_s, QVariant()},
                       {u"E"_s, u"https://x/e"_s}}
-        << MergeOutcome::Updated << QStringList{u"E|https://x/e|tarot"_s};
+        << MergeOutcome::Updated
+        << QStringList{u"|https://x/a|tarot"_s, u"<null>|https://x/b|tarot"_s, u"C||tarot"_s, u"E|https://x/e|tarot"_s};
     QTest::newRow("keyword of 10,000 characters") << QList<Row>{{longKey, u"https://x/long"_s}} << MergeOutcome::Updated
                                                   << QStringList{longKey + u"|https://x/long|tarot"_s};
     QTest::newRow("no rows") << QList<Row>{} << MergeOutcome::NothingToUpdate << QStringList();
@@ -935,29 +939,84 @@ void tst_DictDb::mergeReadsWithinLimits()
     QCOMPARE(fileHash(installed), before);
 }
 
+void tst_DictDb::chosenFileStaysAsItWas_data()
+{
+    QTest::addColumn<QString>("log"); // what lies beside the update file
+    QTest::addColumn<int>("rows"); // the entries the update file holds, all new
+
+    QTest::newRow("WAL-mode file, written back") << u"none"_s << 2;
+    // As a program that still has the file open, or was stopped, leaves it: the table and
+    // its rows are only in the -wal.
+    QTest::newRow("rows only in a -wal not yet written back") << u"wal"_s << 5;
+    // A delete cut short: the file holds half of it, the journal the rows as they were.
+    QTest::newRow("a write cut short, with its journal") << u"journal"_s << 400;
+}
+
+// An update file in a folder of its own that this user cannot write (where permissions bind
+// this user) is read with whatever log of the database engine lies beside it, and nothing
+// there changes or appears.
 void tst_DictDb::chosenFileStaysAsItWas()
 {
-    // An update file in WAL mode, in a folder of its own that this user cannot write (where
-    // permissions bind this user): it is read, and nothing appears beside it.
+    QFETCH(QString, log);
+    QFETCH(int, rows);
+
     TestFolder folder;
     const QString installed = InstalledDictionaryPath(folder.path());
     writeDictionary(installed, {{u"Tower"_s, u"https://x/tower"_s}});
     folder.makeFolder(u"updates"_s);
+    folder.makeFolder(u"scratch"_s);
     const QString updates = folder.filePath(u"updates"_s);
     const QString update = updates + u"/update.dll"_s;
-    runSql(update, {u"PRAGMA journal_mode=WAL"_s, plainTable()},
-           {{u"Star"_s, u"https://x/star"_s}, {u"Moon"_s, u"https://x/moon"_s}});
-    QCOMPARE(QDir(updates).entryList(QDir::Files | QDir::Hidden), QStringList{u"update.dll"_s});
-    const QByteArray updateBefore = fileHash(update);
+    const QString scratch = folder.filePath(u"scratch/update.dll"_s);
+    QList<Row> entries;
+    for (int i = 0; i < rows; ++i)
+        entries.append({u"Entry %1"_s.arg(i), u"https://x/entry/%1"_s.arg(i)});
+
+    // The file and its log, copied away while the writer still has them open.
+    auto copyWhileOpen = [&](const QStringList &statements, const QString &suffix) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"writer"_s);
+        db.setDatabaseName(scratch);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &statement : statements)
+            QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+        QVERIFY(QFile::copy(scratch, update));
+        QVERIFY(QFile::copy(scratch + suffix, update + suffix));
+        q.exec(u"ROLLBACK"_s);
+        q.finish();
+        db.close();
+    };
+    if (log == u"none") {
+        runSql(update, {u"PRAGMA journal_mode=WAL"_s, plainTable()}, entries);
+    } else if (log == u"wal") {
+        QStringList statements{u"PRAGMA journal_mode=WAL"_s, u"PRAGMA wal_autocheckpoint=0"_s, plainTable()};
+        for (const Row &row : entries)
+            statements.append(u"INSERT INTO tarot VALUES ('%1', '%2', 'tarot')"_s.arg(row.key.toString(),
+                                                                                     row.link.toString()));
+        copyWhileOpen(statements, u"-wal"_s);
+    } else {
+        writeDictionary(scratch, entries);
+        // A small page cache makes the delete spill into the file before it is committed.
+        copyWhileOpen({u"PRAGMA cache_size=2"_s, u"BEGIN"_s, u"DELETE FROM tarot"_s}, u"-journal"_s);
+    }
+    QSqlDatabase::removeDatabase(u"writer"_s);
+    const QStringList besideBefore = QDir(updates).entryList(QDir::Files | QDir::Hidden);
+    QByteArrayList hashesBefore;
+    for (const QString &name : besideBefore)
+        hashesBefore.append(fileHash(updates + u'/' + name));
     QFile::setPermissions(updates, QFile::ReadOwner | QFile::ExeOwner);
 
     const MergeReport report = MergeDictionary(update, installed);
     const QStringList beside = QDir(updates).entryList(QDir::Files | QDir::Hidden);
     QFile::setPermissions(updates, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(report.outcome, MergeOutcome::Updated);
-    QCOMPARE(report.rowsAdded, 2);
-    QCOMPARE(beside, QStringList{u"update.dll"_s});
-    QCOMPARE(fileHash(update), updateBefore);
+    QCOMPARE(report.rowsAdded, rows);
+    QCOMPARE(beside, besideBefore);
+    QByteArrayList hashes;
+    for (const QString &name : beside)
+        hashes.append(fileHash(updates + u'/' + name));
+    QCOMPARE(hashes, hashesBefore);
+    QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
 }
 
 void tst_DictDb::userCopyIgnoresEarlierAttempts()

@@ -9,6 +9,8 @@
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/mainwindow/frmpb.h"
 #include "ui/mainwindow/moddict.h"
+#include "ui/platform/qtplatform.h"
+#include "ui/shell/frmopen.h"
 #include "appfixture.h"
 #include "core/online/modhelp.h"
 #include "ui/widgets/twipsplacement.h"
@@ -21,12 +23,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -247,6 +251,7 @@ private Q_SLOTS:
     void updateAddsRowsThenProgressThenSuccess();
     void updateRefusals_data();
     void updateRefusals();
+    void updateDialogTakesATypedName();
     void progressWindowSteps();
     void progressWindowClosesOnlyItself();
 
@@ -616,20 +621,43 @@ void TestDictionaryUi::searchWithUnreadableDictionary()
         QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(frame, "txtKey"));
 }
 
+// Holds the installed dictionary locked, as another program's write does, until released.
+class DictionaryLock
+{
+public:
+    explicit DictionaryLock(const QString &path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
+        db.setDatabaseName(path);
+        m_held = db.open() && QSqlQuery(db).exec(u"BEGIN EXCLUSIVE"_s);
+    }
+    ~DictionaryLock() { release(); }
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (!QSqlDatabase::contains(u"locker"_s))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(u"locker"_s, false);
+            QSqlQuery(db).exec(u"ROLLBACK"_s);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"locker"_s);
+        m_held = false;
+    }
+
+private:
+    bool m_held = false;
+};
+
 // Another program holds the dictionary locked when the main window fills its list: the list
-// stays empty and the dictionary mode says so, once; a reading says nothing.
+// stays empty and the dictionary mode says so once its window is on screen (the mode screen
+// gone); a reading says nothing. Emptying the search box refills the list by itself and does
+// not say it again for the same lock; a new lock, found the same way, is told once.
 void TestDictionaryUi::keywordListInUseSaysSoOnce()
 {
-    QSqlDatabase locker = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
-    auto release = qScopeGuard([&] {
-        QSqlQuery(locker).exec(u"ROLLBACK"_s);
-        locker.close();
-        locker = QSqlDatabase();
-        QSqlDatabase::removeDatabase(u"locker"_s);
-    });
-    locker.setDatabaseName(f->installed());
-    QVERIFY(locker.open());
-    QVERIFY(QSqlQuery(locker).exec(u"BEGIN EXCLUSIVE"_s));
+    DictionaryLock lock(f->installed());
+    QVERIFY(lock.held());
 
     frmMDI *reading = f->shell.mainWindow();
     reading->applyReadingArrangement();
@@ -638,13 +666,68 @@ void TestDictionaryUi::keywordListInUseSaysSoOnce()
     reading->cmdRestart_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    frmMDI *frame = f->dictionaryWindow();
+    // Mode screen, Tarot Dictionary, Continue.
+    NoNetwork noNetwork;
+    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&noNetwork);
+    auto unblock = qScopeGuard([] { QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr); });
+    frmOpen *mode = f->shell.modeScreen();
+    QVERIFY(mode);
+    f->shell.showModeScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(mode));
+    QPointer<frmOpen> modeAlive = mode;
+    struct Seen
+    {
+        bool frameShown = false;
+        bool modeScreenShown = false;
+    };
+    QList<Seen> seen;
+    f->platform.onMessage = [&](const FakePlatform::Message &) {
+        frmMDI *frame = f->shell.existingMainWindow();
+        seen.append({frame && frame->isVisible(), modeAlive && modeAlive->isVisible()});
+    };
+    child<QRadioButton>(mode, "optDictionary")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(mode, "cmdContd"), Qt::LeftButton);
+
+    frmMDI *frame = f->shell.existingMainWindow();
     QVERIFY(frame);
-    QCOMPARE(child<QTreeWidget>(frame, "lstKeys")->topLevelItemCount(), 0);
+    QTRY_COMPARE(f->platform.messages.size(), 1);
     QCOMPARE(f->platform.messageTexts(), QStringList{DictMessageText(DictMessage::InUse)});
-    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(frame, "txtKey"));
+    QVERIFY(seen.first().frameShown);
+    QVERIFY(!seen.first().modeScreenShown);
+    QCOMPARE(child<QTreeWidget>(frame, "lstKeys")->topLevelItemCount(), 0);
+    // The window's keyboard focus, wherever the window system has put the active window.
+    QCOMPARE(frame->focusWidget(), child<QLineEdit>(frame, "txtKey"));
     frame->applyDictionaryArrangement();
     QCOMPARE(f->platform.messages.size(), 1);
+
+    // Typing and emptying the box, more than once, while the same lock holds.
+    QLineEdit *box = child<QLineEdit>(frame, "txtKey");
+    auto typeAndErase = [box] {
+        QTest::keyClicks(box, u"to"_s);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+    };
+    typeAndErase();
+    typeAndErase();
+    QCOMPARE(f->platform.messages.size(), 1);
+
+    // The lock goes: the emptied box refills the list.
+    lock.release();
+    typeAndErase();
+    QCOMPARE(listed(frame), installedKeys());
+    QCOMPARE(f->platform.messages.size(), 1);
+
+    // A new lock is told once more, once.
+    DictionaryLock again(f->installed());
+    QVERIFY(again.held());
+    typeAndErase();
+    typeAndErase();
+    QCOMPARE(f->platform.messageTexts(),
+             (QStringList{DictMessageText(DictMessage::InUse), DictMessageText(DictMessage::InUse)}));
+    // An explicit search still answers every time.
+    box->setText(u"tower"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(f->platform.messages.size(), 3);
 }
 
 // ---- The update ----------------------------------------------------------------------------
@@ -799,6 +882,56 @@ void TestDictionaryUi::updateRefusals()
     QVERIFY(!progressShown);
     QCOMPARE(keysIn(f->installed()), keysAfter);
     QCOMPARE(listed(frame), installedKeys());
+}
+
+// The update's file dialog hands back a name the user typed even when no such file exists;
+// the update then opens it, finds nothing and says so.
+void TestDictionaryUi::updateDialogTakesATypedName()
+{
+    const QString typed = f->folder.filePath(u"newer tarot.dll"_s);
+    QtPlatform platform(f->folder.filePath(u"dialog-test.lock"_s), u"kesto-dialog-test"_s,
+                        f->userData.filePath(u"config"_s));
+    bool typedIn = false;
+    bool refused = false;
+    QTimer driver;
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            refused = true;
+            box->reject();
+            return;
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return;
+        if (typedIn) {
+            dialog->reject();
+            return;
+        }
+        typedIn = true;
+        auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        name->setText(typed);
+        // From a timer of its own: a dialog that refuses the name shows a message box, which
+        // this driver must be free to close.
+        QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+    });
+    driver.start();
+    const QString chosen = platform.chooseFileToOpen(QString(), QString());
+    driver.stop();
+    QVERIFY(typedIn);
+    QVERIFY(!refused);
+    QCOMPARE(chosen, typed);
+
+    frmMDI *frame = f->dictionaryWindow();
+    QVERIFY(frame);
+    f->platform.fileToOpen = chosen;
+    child<QAction>(frame, "mnuUpdateKey")->trigger();
+    QCOMPARE(f->platform.messageTexts(), QStringList{u"There is nothing to Update"_s});
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(frame, "txtKey"));
+    QVERIFY(!QFileInfo::exists(typed));
+    QCOMPARE(keysIn(f->installed()), installedKeys());
 }
 
 void TestDictionaryUi::progressWindowSteps()
