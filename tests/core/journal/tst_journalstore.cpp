@@ -205,6 +205,7 @@ private Q_SLOTS:
     void reportInflatesOnlyWithinTheLimit();
     void lockedJournalIsLeftAlone();
     void fullDiskKeepsNothingOfTheReading();
+    void fileSizeLimitIsToldAsAFullDisk_data();
     void fileSizeLimitIsToldAsAFullDisk();
     void unusableFolder();
     void messagesOncePerRunAndKeepingPersists();
@@ -661,22 +662,34 @@ void tst_JournalStore::fullDiskKeepsNothingOfTheReading()
         QVERIFY(row.name.startsWith(u"Reader"_s));
 }
 
+void tst_JournalStore::fileSizeLimitIsToldAsAFullDisk_data()
+{
+    QTest::addColumn<bool>("opened");
+    // Reached in the middle of a save, the write comes up short and the engine calls it a
+    // full disk. Reached before the journal is opened, the engine cannot even make the index
+    // of its log: the system refuses the write (EFBIG, as ENOSPC on a full disk) and the
+    // engine calls that a disk I/O error.
+    QTest::newRow("reached during a save") << true;
+    QTest::newRow("reached before the journal is opened") << false;
+}
+
 void tst_JournalStore::fileSizeLimitIsToldAsAFullDisk()
 {
+    QFETCH(bool, opened);
     TestFolder user(false);
     writeJournal(user.path(), 3);
     JournalStore store(user.path());
-    QCOMPARE(rowCount(store), 3);
     qint64 largest = 0;
-    for (const QString &name : entries(user.path()))
-        largest = std::max(largest, QFileInfo(user.filePath(name)).size());
+    if (opened) {
+        QCOMPARE(rowCount(store), 3);
+        for (const QString &name : entries(user.path()))
+            largest = std::max(largest, QFileInfo(user.filePath(name)).size());
+    }
     JournalReading big = sampleReading(u"Too big"_s);
     for (int i = 0; i < 40000; ++i)
         big.note += QString::number(i * 7919 % 104729);
     {
-        // The system refuses the write (EFBIG) as it does on a full disk (ENOSPC), and the
-        // engine calls both a disk I/O error.
-        FileSizeLimit limit(rlim_t(largest + 16 * 1024));
+        FileSizeLimit limit(rlim_t(opened ? largest + 16 * 1024 : 0));
         QVERIFY(!store.add(big));
     }
     QCOMPARE(store.problem(), JournalProblem::DiskFull);
