@@ -363,11 +363,11 @@ int JournalReading::reversedCount() const
 class JournalStore::Bounded
 {
 public:
-    explicit Bounded(JournalStore &store) : m_store(store), m_nested(store.m_armed)
+    explicit Bounded(JournalStore &store, int budgetMs = kQueryBudgetMs) : m_store(store), m_nested(store.m_armed)
     {
         if (m_nested)
             return;
-        m_store.m_deadline = QDeadlineTimer(kQueryBudgetMs);
+        m_store.m_deadline = QDeadlineTimer(budgetMs);
         m_store.m_armed = true;
         m_store.m_stopped = false;
     }
@@ -780,7 +780,7 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
 
 QList<JournalSummary> JournalStore::list()
 {
-    Bounded bounded(*this);
+    Bounded bounded(*this, kListBudgetMs);
     QList<JournalSummary> rows;
     if (!open() || m_empty)
         return rows;

@@ -114,9 +114,12 @@ class JournalStore
 public:
     // The schema this build writes (PRAGMA user_version).
     static constexpr int kSchemaVersion = 1;
-    // How long one operation of the store (opening, keeping, listing, reading back) may run
+    // How long one operation of the store (opening, keeping, reading back, a note) may run
     // its queries before they are stopped.
     static constexpr int kQueryBudgetMs = 500;
+    // The whole list's share: a journal of tens of thousands of readings lists in a few
+    // hundred milliseconds on a busy machine.
+    static constexpr int kListBudgetMs = 2000;
     // The largest report read back, inflated; a report is some tens of kilobytes.
     static constexpr qsizetype kReportLimit = 16 * 1024 * 1024;
     static QString fileName() { return QStringLiteral("journal.sqlite"); }
