@@ -44,7 +44,6 @@ enum SqliteCode {
     Corrupt = 11,
     Full = 13,
     CantOpen = 14,
-    TooBig = 18,
     NotADb = 26
 };
 
@@ -161,6 +160,9 @@ QStringList makeReferenceSchema(int version)
     return lines;
 }
 
+// The schema a journal of each version holds, as the engine records it (type, name, table
+// and SQL of every object), made by running the migration steps in a scratch database in
+// memory. A journal must hold exactly this.
 QStringList referenceSchema(int version)
 {
     static const QList<QStringList> schemas = [] {
@@ -248,11 +250,6 @@ std::optional<QByteArray> inflateReport(const QByteArray &stored, qsizetype limi
         return std::nullopt;
     return report;
 }
-
-// The schema a journal of each version holds, as the engine records it (type, name, table
-// and SQL of every object), made by running the migration steps in a scratch database in
-// memory. A journal must hold exactly this.
-QStringList referenceSchema(int version);
 
 QString joinLines(std::initializer_list<QString> lines)
 {
@@ -487,8 +484,8 @@ bool JournalStore::noteError(const QSqlError &error, Doing doing)
     // A full disk reaches the engine as a failed write as often as as a full one; so does a
     // file size limit. What the system said tells them apart.
     if (code == IoError || code == CantOpen || code == Full) {
-        const sqlite3 *handle = handleOf(m_db);
-        const int cause = handle ? sqlite3_system_errno(const_cast<sqlite3 *>(handle)) : 0;
+        sqlite3 *handle = handleOf(m_db);
+        const int cause = handle ? sqlite3_system_errno(handle) : 0;
         if (code == Full || cause == ENOSPC || cause == EDQUOT || cause == EFBIG) {
             setProblem(JournalProblem::DiskFull,
                        joinLines({QStringLiteral("The disk is full."),
