@@ -58,7 +58,9 @@ QString Journal::takeMessage()
     const int kind = int(m_store->problem());
     const QString message = m_store->problemMessage();
     m_store->clearProblem();
-    if (m_shown.contains(kind))
+    // A reading that cannot be read back answers the user's own request to open it: told
+    // each time, or the request would seem to do nothing.
+    if (kind != int(JournalProblem::DamagedReading) && m_shown.contains(kind))
         return QString();
     m_shown.insert(kind);
     return message;

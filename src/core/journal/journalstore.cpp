@@ -5,20 +5,47 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <QUrl>
+#include <QtEndian>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
 namespace kesto {
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 250;
+// The deadline is looked at every this many steps of the engine's virtual machine.
+constexpr int kProgressSteps = 1000;
+// Of an operation's time, what the whole-file check at opening may take. A journal that
+// needs longer is large, not damaged: it is used unchecked, and damage in it is still found
+// by the query that meets it.
+constexpr int kCheckBudgetMs = 150;
+// The longest single text or blob the engine hands over; a compressed report, a querent's
+// text or a note is far smaller.
+constexpr int kValueLimit = 32 * 1024 * 1024;
 
 // SQLite's primary result codes that matter here.
-enum SqliteCode { Busy = 5, Locked = 6, ReadOnly = 8, Corrupt = 11, Full = 13, CantOpen = 14, NotADb = 26 };
+enum SqliteCode {
+    Busy = 5,
+    Locked = 6,
+    ReadOnly = 8,
+    Interrupt = 9,
+    IoError = 10,
+    Corrupt = 11,
+    Full = 13,
+    CantOpen = 14,
+    NotADb = 26
+};
 
 int sqliteCode(const QSqlError &error)
 {
@@ -39,6 +66,44 @@ const QFileDevice::Permissions kFolderPermissions
 
 // The files the engine keeps beside a database while it writes.
 const char16_t *const kCompanionSuffixes[] = {u"-journal", u"-wal", u"-shm"};
+
+QString companionOf(const QString &path, const char16_t *suffix) { return path + QString::fromUtf16(suffix); }
+
+// What lies at a path, the path itself: a symbolic link is not followed.
+enum class Entry { Missing, RegularFile, Other };
+
+Entry entryAt(const QString &path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT ? Entry::Missing : Entry::Other;
+    return S_ISREG(status.st_mode) ? Entry::RegularFile : Entry::Other;
+}
+
+// Whether Kesto may write a file or folder: the user can, and its owner's write permission
+// is set. A file or folder the user made read-only stays read-only, even for an administrator
+// to whom the system would allow the write.
+bool mayWrite(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isWritable() && info.permissions().testFlag(QFileDevice::WriteOwner);
+}
+
+// Renames the entry itself (a symbolic link as a link), never copying what it leads to.
+bool renameEntry(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
 
 // The schema of each version, applied in order from the file's version to the current one.
 // A new version appends its step; a step never changes once released.
@@ -62,6 +127,53 @@ const char *const kMigrations[] = {
 // Where each version's steps start in kMigrations, and where the last ends.
 const int kMigrationStart[] = {0, 2};
 
+// The schema's objects, one a line; the engine's statistics tables (which its query planner
+// may add) are no part of it.
+const char *const kSchemaQuery = "SELECT type, name, tbl_name, sql FROM sqlite_schema"
+                                 " WHERE name NOT LIKE 'sqlite\\_stat%' ESCAPE '\\' ORDER BY type, name";
+
+QString schemaLine(const QString &type, const QString &name, const QString &table, const QString &sql)
+{
+    return type + QChar(0x1f) + name + QChar(0x1f) + table + QChar(0x1f) + sql;
+}
+
+QStringList makeReferenceSchema(int version)
+{
+    QStringList lines;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {QStringLiteral("unavailable")};
+    }
+    for (int step = 0; step < kMigrationStart[version]; ++step)
+        sqlite3_exec(db, kMigrations[step], nullptr, nullptr, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, kSchemaQuery, -1, &statement, nullptr) == SQLITE_OK) {
+        auto column = [statement](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)));
+        };
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            lines.append(schemaLine(column(0), column(1), column(2), column(3)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return lines;
+}
+
+// The schema a journal of each version holds, as the engine records it (type, name, table
+// and SQL of every object), made by running the migration steps in a scratch database in
+// memory. A journal must hold exactly this.
+QStringList referenceSchema(int version)
+{
+    static const QList<QStringList> schemas = [] {
+        QList<QStringList> all;
+        for (int v = 0; v <= JournalStore::kSchemaVersion; ++v)
+            all.append(makeReferenceSchema(v));
+        return all;
+    }();
+    return schemas.value(version);
+}
+
 QString utcText(const QDateTime &time) { return time.toUTC().toString(Qt::ISODateWithMs); }
 
 QDateTime fromUtcText(const QString &text)
@@ -71,8 +183,73 @@ QDateTime fromUtcText(const QString &text)
     return time;
 }
 
+// The engine converts every text between UTF-16 and its own UTF-8, and the conversion is not
+// exact for everything a QString can hold: a lone surrogate is joined with the unit after it
+// (U+D800 then U+FFFF comes back as U+103FF), and U+FFFE and U+FFFF come back as U+FFFD. Such
+// a text is kept as a blob of its UTF-16 code units, low byte first, and read back from it.
+bool keepsAsText(const QString &text)
+{
+    if (!text.isValidUtf16())
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() >= 0xFFFE)
+            return false;
+    return true;
+}
+
 // A text as a bound value: a null text would be stored as SQL NULL.
-QVariant textValue(const QString &text) { return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text); }
+QVariant textValue(const QString &text)
+{
+    if (keepsAsText(text))
+        return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+    QByteArray units;
+    units.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        units.append(char(c.unicode() & 0xff));
+        units.append(char(c.unicode() >> 8));
+    }
+    return QVariant(units);
+}
+
+QString storedText(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QByteArray)
+        return value.toString();
+    const QByteArray units = value.toByteArray();
+    QString text(units.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(uchar(units[2 * i]) | uchar(units[2 * i + 1]) << 8));
+    return text;
+}
+
+// A report as qCompress stored it (its inflated length, four bytes big-endian, then a zlib
+// stream), inflated only up to that length and never beyond the limit: a damaged or planted
+// value that claims or makes more is refused before it is held in memory.
+std::optional<QByteArray> inflateReport(const QByteArray &stored, qsizetype limit)
+{
+    if (stored.size() < 4)
+        return std::nullopt;
+    const quint32 claimed = qFromBigEndian<quint32>(stored.constData());
+    if (claimed == 0)
+        return QByteArray();
+    if (qsizetype(claimed) > limit)
+        return std::nullopt;
+    QByteArray report(qsizetype(claimed), Qt::Uninitialized);
+    z_stream stream{};
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stored.constData() + 4));
+    stream.avail_in = uInt(stored.size() - 4);
+    stream.next_out = reinterpret_cast<Bytef *>(report.data());
+    stream.avail_out = uInt(claimed);
+    if (inflateInit(&stream) != Z_OK)
+        return std::nullopt;
+    // With room for the claimed length only, a stream that makes more stops short of its end.
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == claimed;
+    inflateEnd(&stream);
+    if (!whole)
+        return std::nullopt;
+    return report;
+}
 
 QString joinLines(std::initializer_list<QString> lines)
 {
@@ -180,6 +357,30 @@ int JournalReading::reversedCount() const
     return count;
 }
 
+class JournalStore::Bounded
+{
+public:
+    explicit Bounded(JournalStore &store, int budgetMs = kQueryBudgetMs) : m_store(store), m_nested(store.m_armed)
+    {
+        if (m_nested)
+            return;
+        m_store.m_deadline = QDeadlineTimer(budgetMs);
+        m_store.m_armed = true;
+        m_store.m_stopped = false;
+    }
+    ~Bounded()
+    {
+        if (!m_nested)
+            m_store.m_armed = false;
+    }
+    Bounded(const Bounded &) = delete;
+    Bounded &operator=(const Bounded &) = delete;
+
+private:
+    JournalStore &m_store;
+    const bool m_nested;
+};
+
 JournalStore::JournalStore(const QString &folder) : m_folder(folder), m_connection(uniqueConnectionName()) {}
 
 JournalStore::~JournalStore() { closeConnection(); }
@@ -192,22 +393,56 @@ void JournalStore::setProblem(JournalProblem problem, const QString &message)
     m_problemMessage = message;
 }
 
+int JournalStore::onProgress(void *store)
+{
+    auto *self = static_cast<JournalStore *>(store);
+    if (!self->m_armed || !self->m_deadline.hasExpired())
+        return 0;
+    self->m_stopped = true;
+    return 1;
+}
+
 bool JournalStore::openConnection(bool readOnly)
 {
     closeConnection();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    const QString mode = readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw");
+    QString mode = readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw");
+    if (readOnly) {
+        // A read-only connection to a journal in write-ahead mode makes the log and its index
+        // beside the file (and leaves them there), or cannot open at all in a folder it
+        // cannot write. With no log beside the file there is nothing the file does not hold
+        // already, and the engine is told so: it then reads the file alone and makes nothing.
+        bool companions = false;
+        for (const char16_t *suffix : kCompanionSuffixes)
+            companions = companions || entryAt(companionOf(path(), suffix)) != Entry::Missing;
+        if (!companions)
+            mode += QStringLiteral("&immutable=1");
+    }
     m_db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path()).absoluteFilePath()).toString(QUrl::FullyEncoded) + mode);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=") + QString::number(kBusyTimeoutMs));
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=") + QString::number(kBusyTimeoutMs)
+                           + (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     m_readOnly = readOnly;
-    return m_db.open();
+    if (!m_db.open())
+        return false;
+    // Every query runs against the operation's deadline, and no value read may be larger
+    // than any the journal writes: without both, a planted file can run a query for ever or
+    // hand over a blob as large as the engine allows.
+    sqlite3 *handle = handleOf(m_db);
+    if (!handle)
+        return false;
+    sqlite3_progress_handler(handle, kProgressSteps, &JournalStore::onProgress, this);
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, kValueLimit);
+    return true;
 }
 
 void JournalStore::closeConnection()
 {
     m_open = false;
+    m_empty = false;
     if (!m_db.isValid() && !QSqlDatabase::contains(m_connection))
         return;
+    if (sqlite3 *handle = handleOf(m_db))
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
@@ -218,20 +453,21 @@ bool JournalStore::moveAside()
     closeConnection();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path() + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+    for (int n = 2; entryAt(target) != Entry::Missing; ++n)
         target = path() + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QDir().rename(path(), target)) {
+    // The entry itself is moved: a symbolic link as a link, whatever it leads to untouched.
+    if (entryAt(path()) != Entry::Missing && !renameEntry(path(), target)) {
         setProblem(JournalProblem::FolderUnusable,
                    joinLines({QStringLiteral("The reading journal %1 could not be read, nor moved aside.").arg(path()),
                               QStringLiteral("It is left as it is, and readings are not kept.")}));
         return false;
     }
-    // A rollback journal left beside the old file belongs to it: beside the new file the
-    // engine would play it back into that one.
+    // A rollback journal or a log left beside the old file belongs to it: beside the new file
+    // the engine would play it back into that one.
     for (const char16_t *suffix : kCompanionSuffixes) {
-        const QString companion = path() + QString::fromUtf16(suffix);
-        if (QFileInfo::exists(companion))
-            QDir().rename(companion, target + QString::fromUtf16(suffix));
+        const QString companion = companionOf(path(), suffix);
+        if (entryAt(companion) != Entry::Missing)
+            renameEntry(companion, companionOf(target, suffix));
     }
     m_movedAside = target;
     setProblem(
@@ -242,19 +478,33 @@ bool JournalStore::moveAside()
     return true;
 }
 
-bool JournalStore::noteError(const QSqlError &error)
+bool JournalStore::noteError(const QSqlError &error, Doing doing)
 {
-    switch (sqliteCode(error)) {
+    const int code = sqliteCode(error);
+    // A full disk reaches the engine as a failed write as often as as a full one; so does a
+    // file size limit. What the system said tells them apart.
+    if (code == IoError || code == CantOpen || code == Full) {
+        sqlite3 *handle = handleOf(m_db);
+        const int cause = handle ? sqlite3_system_errno(handle) : 0;
+        if (code == Full || cause == ENOSPC || cause == EDQUOT || cause == EFBIG) {
+            setProblem(JournalProblem::DiskFull,
+                       joinLines({QStringLiteral("The disk is full."),
+                                  QStringLiteral("The reading was not kept in the journal.")}));
+            return false;
+        }
+    }
+    switch (code) {
     case Busy:
     case Locked:
         setProblem(JournalProblem::Locked,
                    joinLines({QStringLiteral("The reading journal is in use by another program."),
                               QStringLiteral("Readings are shown as usual but are not kept until it is free.")}));
         return false;
-    case Full:
-        setProblem(JournalProblem::DiskFull,
-                   joinLines({QStringLiteral("The disk is full."),
-                              QStringLiteral("The reading was not kept in the journal.")}));
+    case Interrupt:
+        setProblem(JournalProblem::TooSlow,
+                   joinLines({QStringLiteral("The reading journal took too long to answer, so Kesto stopped waiting."),
+                              doing == Doing::Writing ? QStringLiteral("The reading was not kept in the journal.")
+                                                      : QStringLiteral("Readings are shown as usual.")}));
         return false;
     case Corrupt:
     case NotADb:
@@ -267,7 +517,9 @@ bool JournalStore::noteError(const QSqlError &error)
         return false;
     default:
         setProblem(JournalProblem::Failed,
-                   joinLines({QStringLiteral("The reading journal could not be written."), error.text()}));
+                   joinLines({doing == Doing::Reading ? QStringLiteral("The reading journal could not be read.")
+                                                      : QStringLiteral("The reading journal could not be written."),
+                              error.text()}));
         return false;
     }
 }
@@ -290,11 +542,27 @@ bool JournalStore::migrate(int fromVersion)
     if (ok)
         ok = query.exec(QStringLiteral("COMMIT"));
     if (!ok) {
-        const QSqlError error = query.lastError();
+        noteError(query.lastError());
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-        noteError(error);
     }
     return ok;
+}
+
+JournalStore::Schema JournalStore::checkSchema(int version)
+{
+    if (version < 0 || version > kSchemaVersion)
+        return Schema::Foreign;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    QStringList lines;
+    if (query.exec(QString::fromLatin1(kSchemaQuery))) {
+        while (query.next())
+            lines.append(schemaLine(query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                                    query.value(3).toString()));
+    }
+    if (query.lastError().isValid())
+        return noteError(query.lastError(), Doing::Reading) ? Schema::Foreign : Schema::Failed;
+    return lines == referenceSchema(version) ? Schema::Own : Schema::Foreign;
 }
 
 bool JournalStore::open()
@@ -303,8 +571,10 @@ bool JournalStore::open()
         return true;
     if (m_folder.isEmpty())
         return false;
+    Bounded bounded(*this);
 
-    // The folder, readable by the user alone.
+    // The folder, readable by the user alone when Kesto makes it. A folder that exists keeps
+    // the permissions it has.
     QDir folder(m_folder);
     if (!folder.exists()) {
         const QFileInfo info(m_folder);
@@ -315,20 +585,22 @@ bool JournalStore::open()
             return false;
         }
     }
-    QFile::setPermissions(m_folder, kFolderPermissions);
 
     // Two tries: the file as it is, then (when it proved unreadable and was moved aside) a
     // new one in its place.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const QFileInfo file(path());
-        // Only a regular file is handed to the engine: opening a FIFO would block, and a
-        // folder is no journal.
-        if ((file.exists() || file.isSymLink()) && !file.isFile()) {
+        // Only a regular file is handed to the engine, and only beside regular files of the
+        // engine's own: opening a FIFO would block, a folder is no journal, and through a
+        // symbolic link the engine would write wherever the link leads.
+        bool foreign = entryAt(path()) == Entry::Other;
+        for (const char16_t *suffix : kCompanionSuffixes)
+            foreign = foreign || entryAt(companionOf(path(), suffix)) == Entry::Other;
+        if (foreign) {
             if (!moveAside())
                 return false;
             continue;
         }
-        if (!file.exists()) {
+        if (entryAt(path()) == Entry::Missing) {
             QFile create(path());
             if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly, kFilePermissions)) {
                 setProblem(JournalProblem::FolderUnusable,
@@ -337,11 +609,12 @@ bool JournalStore::open()
                 return false;
             }
         }
-        QFile::setPermissions(path(), kFilePermissions);
+        const bool writable = mayWrite(m_folder) && mayWrite(path());
 
-        const bool writable = QFileInfo(m_folder).isWritable() && QFileInfo(path()).isWritable();
-        if (!openConnection(!writable)) {
-            if (noteError(m_db.lastError()) && moveAside())
+        // The file is looked at read-only first: nothing is written into it before it has
+        // proved to be a journal of Kesto's.
+        if (!openConnection(true)) {
+            if (noteError(m_db.lastError(), Doing::Reading) && moveAside())
                 continue;
             closeConnection();
             return false;
@@ -350,7 +623,7 @@ bool JournalStore::open()
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-            if (noteError(query.lastError()) && moveAside())
+            if (noteError(query.lastError(), Doing::Reading) && moveAside())
                 continue;
             closeConnection();
             return false;
@@ -359,23 +632,38 @@ bool JournalStore::open()
         query.finish();
 
         // The whole file is checked once: a truncated or damaged journal is moved aside now,
-        // not found out half-way through a list or a save.
-        if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next()
-            || query.value(0).toString() != QStringLiteral("ok")) {
-            const bool damaged = !query.lastError().isValid() || noteError(query.lastError());
-            if (damaged && moveAside())
-                continue;
+        // not found out half-way through a list or a save. The check has a part of the
+        // operation's time; a journal too large to check in it is used unchecked.
+        const QDeadlineTimer operation = m_deadline;
+        m_deadline = std::min(operation, QDeadlineTimer(kCheckBudgetMs));
+        const bool checked = query.exec(QStringLiteral("PRAGMA quick_check(1)")) && query.next();
+        const bool damaged = checked ? query.value(0).toString() != QStringLiteral("ok")
+                                     : !m_stopped && noteError(query.lastError(), Doing::Reading);
+        const bool failed = !checked && !m_stopped && !damaged;
+        m_deadline = operation;
+        m_stopped = false;
+        query.finish();
+        if (damaged && moveAside())
+            continue;
+        if (damaged || failed) {
             closeConnection();
             return false;
         }
-        query.finish();
 
-        if (version > kSchemaVersion) {
-            if (!openConnection(true)) {
-                noteError(m_db.lastError());
+        // Only a journal whose schema is exactly the one this build makes for its version is
+        // used: another program's database, a view in place of the table, a trigger, a
+        // dropped column, a version below any Kesto wrote. A newer Kesto's schema is its own.
+        if (version <= kSchemaVersion) {
+            const Schema schema = checkSchema(version);
+            if (schema == Schema::Foreign && moveAside())
+                continue;
+            if (schema != Schema::Own) {
                 closeConnection();
                 return false;
             }
+        }
+
+        if (version > kSchemaVersion) {
             setProblem(JournalProblem::Newer,
                        joinLines({QStringLiteral("The reading journal was written by a newer version of Kesto."),
                                   QStringLiteral("It can be read, but new readings are not kept in it.")}));
@@ -383,26 +671,36 @@ bool JournalStore::open()
             return true;
         }
         if (!writable) {
-            setProblem(JournalProblem::FolderUnusable,
-                       joinLines({QStringLiteral("The reading journal cannot be written in %1.").arg(m_folder),
+            setProblem(JournalProblem::ReadOnly,
+                       joinLines({QStringLiteral("The reading journal %1 is read-only.").arg(path()),
                                   QStringLiteral("It can be read, but new readings are not kept in it.")}));
-            if (version < kSchemaVersion) {
+            // A file with no schema yet holds no readings; one of an older schema cannot be
+            // brought forward without writing.
+            if (version < kSchemaVersion && version != 0) {
                 closeConnection();
                 return false;
             }
+            m_empty = version == 0;
             m_open = true;
             return true;
         }
-        if (version < kSchemaVersion && !migrate(version)) {
+
+        if (!openConnection(false)) {
+            noteError(m_db.lastError());
             closeConnection();
             return false;
         }
         // Write-ahead logging: a save is one append to the log, made whole or not at all, and
         // waits for the disk only at checkpoints. A program killed in the middle of a save
         // loses nothing the journal had; only a power cut may take back the last readings.
+        // Set before a new journal's schema is made, so that making it is logged as well.
         QSqlQuery pragma(m_db);
         pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        if (version < kSchemaVersion && !migrate(version)) {
+            closeConnection();
+            return false;
+        }
         m_open = true;
         return true;
     }
@@ -411,6 +709,7 @@ bool JournalStore::open()
 
 std::optional<qint64> JournalStore::add(const JournalReading &reading)
 {
+    Bounded bounded(*this);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!open())
             return std::nullopt;
@@ -466,9 +765,10 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
         if (ok) {
             return id;
         }
-        const QSqlError error = query.lastError();
+        // Told before the rollback, while the engine still knows what the system said.
+        const bool damaged = noteError(query.lastError());
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-        if (noteError(error) && moveAside())
+        if (damaged && moveAside())
             continue;
         return std::nullopt;
     }
@@ -477,36 +777,38 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
 
 QList<JournalSummary> JournalStore::list()
 {
+    Bounded bounded(*this, kListBudgetMs);
     QList<JournalSummary> rows;
-    if (!open())
+    if (!open() || m_empty)
         return rows;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT id, kept_at, name, question, spread_name, reversed_count, card_names, note"
                                    " FROM reading ORDER BY kept_at DESC, id DESC"))) {
-        noteError(query.lastError());
+        noteError(query.lastError(), Doing::Reading);
         return rows;
     }
     while (query.next()) {
         JournalSummary row;
         row.id = query.value(0).toLongLong();
         row.keptAt = fromUtcText(query.value(1).toString());
-        row.name = query.value(2).toString();
-        row.question = query.value(3).toString();
-        row.spreadName = query.value(4).toString();
+        row.name = storedText(query.value(2));
+        row.question = storedText(query.value(3));
+        row.spreadName = storedText(query.value(4));
         row.reversedCount = query.value(5).toInt();
-        row.cardNames = query.value(6).toString();
-        row.note = query.value(7).toString();
+        row.cardNames = storedText(query.value(6));
+        row.note = storedText(query.value(7));
         rows.append(std::move(row));
     }
     if (query.lastError().isValid())
-        noteError(query.lastError());
+        noteError(query.lastError(), Doing::Reading);
     return rows;
 }
 
 std::optional<JournalReading> JournalStore::reading(qint64 id)
 {
-    if (!open())
+    Bounded bounded(*this);
+    if (!open() || m_empty)
         return std::nullopt;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
@@ -518,21 +820,21 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
     query.addBindValue(id);
     if (!query.exec() || !query.next()) {
         if (query.lastError().isValid())
-            noteError(query.lastError());
+            noteError(query.lastError(), Doing::Reading);
         return std::nullopt;
     }
     JournalReading r;
     int c = 0;
     r.id = query.value(c++).toLongLong();
     r.keptAt = fromUtcText(query.value(c++).toString());
-    r.strName = query.value(c++).toString();
-    r.strCountry = query.value(c++).toString();
-    r.strQ = query.value(c++).toString();
-    r.strDate = query.value(c++).toString();
-    r.strMonth = query.value(c++).toString();
-    r.strYear = query.value(c++).toString();
-    r.strDOB = query.value(c++).toString();
-    r.spreadName = query.value(c++).toString();
+    r.strName = storedText(query.value(c++));
+    r.strCountry = storedText(query.value(c++));
+    r.strQ = storedText(query.value(c++));
+    r.strDate = storedText(query.value(c++));
+    r.strMonth = storedText(query.value(c++));
+    r.strYear = storedText(query.value(c++));
+    r.strDOB = storedText(query.value(c++));
+    r.spreadName = storedText(query.value(c++));
     r.cardCount = query.value(c++).toInt();
     r.minorOnly = Flag(query.value(c++).toInt());
     r.majorOnly = Flag(query.value(c++).toInt());
@@ -543,13 +845,22 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
     r.spreadListIndex = query.value(c++).toInt();
     r.drawnCards = DecodeCardArray(query.value(c++));
     r.reversedCards = DecodeCardArray(query.value(c++));
-    r.report = qUncompress(query.value(c++).toByteArray());
-    r.note = query.value(c++).toString();
+    const std::optional<QByteArray> report = inflateReport(query.value(c++).toByteArray(), kReportLimit);
+    if (!report) {
+        setProblem(JournalProblem::DamagedReading,
+                   joinLines({QStringLiteral("This reading could not be read back from the journal."),
+                              QStringLiteral("Its report is damaged or far too large; the rest of the journal is "
+                                             "left as it is.")}));
+        return std::nullopt;
+    }
+    r.report = *report;
+    r.note = storedText(query.value(c++));
     return r;
 }
 
 bool JournalStore::setNote(qint64 id, const QString &note)
 {
+    Bounded bounded(*this);
     if (!open() || m_readOnly)
         return false;
     QSqlQuery query(m_db);
@@ -565,6 +876,7 @@ bool JournalStore::setNote(qint64 id, const QString &note)
 
 bool JournalStore::remove(qint64 id)
 {
+    Bounded bounded(*this);
     if (!open() || m_readOnly)
         return false;
     QSqlQuery query(m_db);

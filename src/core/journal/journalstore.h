@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -81,10 +82,18 @@ enum class JournalProblem {
     MovedAside,
     // Written by a newer Kesto: open read-only, new readings are not kept.
     Newer,
+    // The file or its folder is read-only: the journal is read, new readings are not kept.
+    ReadOnly,
     // Another program holds the file locked.
     Locked,
     // The disk is full: the reading was not kept.
     DiskFull,
+    // A query ran out of time (a journal grown huge, or changed by another program while
+    // Kesto ran): it was stopped, and nothing of it was kept.
+    TooSlow,
+    // One kept reading cannot be read back (its report is damaged or far too large); the
+    // rest of the journal is left as it is.
+    DamagedReading,
     // Any other failure to read or write.
     Failed,
 };
@@ -93,11 +102,26 @@ enum class JournalProblem {
 // one transaction, so a program killed in the middle of a save leaves all or nothing of
 // that reading. A file that cannot be read is never deleted or overwritten: it is moved
 // aside under a dated name and a new journal is started in its place.
+//
+// The file is the user's, and anything may stand in its place: the store never changes its
+// permissions or its folder's, never opens it through a symbolic link, and looks at it
+// read-only before it writes: only a file whose schema is exactly the one this build makes
+// (no view or trigger of anyone else's) is used. Every query runs against a deadline, and a
+// kept report is inflated only up to a size limit, so a planted or damaged file can neither
+// freeze the program nor exhaust its memory.
 class JournalStore
 {
 public:
     // The schema this build writes (PRAGMA user_version).
     static constexpr int kSchemaVersion = 1;
+    // How long one operation of the store (opening, keeping, reading back, a note) may run
+    // its queries before they are stopped.
+    static constexpr int kQueryBudgetMs = 500;
+    // The whole list's share: a journal of tens of thousands of readings lists in a few
+    // hundred milliseconds on a busy machine.
+    static constexpr int kListBudgetMs = 2000;
+    // The largest report read back, inflated; a report is some tens of kilobytes.
+    static constexpr qsizetype kReportLimit = 16 * 1024 * 1024;
     static QString fileName() { return QStringLiteral("journal.sqlite"); }
 
     explicit JournalStore(const QString &folder);
@@ -132,20 +156,38 @@ public:
     QSqlDatabase database() const { return m_db; }
 
 private:
+    // Arms the query deadline for one operation; nested operations share the outer one.
+    class Bounded;
+    // What a failed query was doing, for the message.
+    enum class Doing { Reading, Writing };
+
     bool openConnection(bool readOnly);
     void closeConnection();
-    // Moves the file (and a rollback journal beside it) aside under a dated name.
+    // Moves the file (and the engine's files beside it) aside under a dated name.
     bool moveAside();
     bool migrate(int fromVersion);
+    // Whether the open file holds exactly the schema of the given version (nothing but the
+    // engine's own statistics beside it). Foreign covers a file found damaged on the way;
+    // Failed, a query that failed otherwise (its problem noted).
+    enum class Schema { Own, Foreign, Failed };
+    Schema checkSchema(int version);
     // Sets problem and message from an engine error; true when the file itself is damaged.
-    bool noteError(const class QSqlError &error);
+    bool noteError(const class QSqlError &error, Doing doing = Doing::Writing);
     void setProblem(JournalProblem problem, const QString &message);
+    static int onProgress(void *store);
 
     QString m_folder;
     QString m_connection;
     QSqlDatabase m_db;
     bool m_open = false;
     bool m_readOnly = false;
+    // A read-only journal that holds no schema yet (an empty file): it lists nothing.
+    bool m_empty = false;
+    // When the running operation's queries are stopped; not armed outside an operation.
+    QDeadlineTimer m_deadline;
+    bool m_armed = false;
+    // Set when the deadline stopped a query, to tell it from other failures.
+    bool m_stopped = false;
     JournalProblem m_problem = JournalProblem::None;
     QString m_problemMessage;
     QString m_movedAside;

@@ -4,8 +4,10 @@
 
 namespace kesto {
 
-enum class MessageIcon { Information, Error };
-enum class MessageButtons { Ok, YesNo };
+enum class MessageIcon { Information, Error, Question };
+// YesNoDefaultNo: Yes and No with No the default (Enter and Esc answer No), for a question
+// whose Yes destroys something.
+enum class MessageButtons { Ok, YesNo, YesNoDefaultNo };
 enum class MessageAnswer { Ok, Yes, No };
 
 // Everything that touches the outside world and that a test must control. The program

@@ -112,6 +112,7 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
             lstReadings->setCurrentIndex(m_filter->index(0, 0));
         showSelectedNote();
         updateCommands();
+        updateStatus();
     });
     connect(lstReadings->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         showSelectedNote();
@@ -213,13 +214,20 @@ void frmJournal::updateCommands()
 void frmJournal::updateStatus()
 {
     JournalStore *journal = store();
-    QString status;
-    if (!journal || !journal->isOpen())
-        status = QStringLiteral("The journal cannot be read now.");
-    else if (journal->isReadOnly())
-        status = QStringLiteral("This journal can be read but not changed.");
-    else
-        status = QStringLiteral("%1 readings kept in %2").arg(m_model->rowCount()).arg(journal->path());
+    if (!journal || !journal->isOpen()) {
+        lblStatus->setText(QStringLiteral("The journal cannot be read now."));
+        return;
+    }
+    // "1 reading kept in ...", "120 readings kept in ...", and while Find narrows the list
+    // "3 of 120 readings kept in ...".
+    const int total = m_model->rowCount();
+    const QString noun = total == 1 ? QStringLiteral("reading") : QStringLiteral("readings");
+    QString status = m_filter->isFiltering()
+        ? QStringLiteral("%1 of %2 %3").arg(m_filter->rowCount()).arg(total).arg(noun)
+        : QStringLiteral("%1 %2").arg(total).arg(noun);
+    status += QStringLiteral(" kept in ") + journal->path();
+    if (journal->isReadOnly())
+        status += QStringLiteral(" (read-only)");
     lblStatus->setText(status);
 }
 
@@ -235,6 +243,7 @@ void frmJournal::cmdOpen_Click()
     const qint64 id = selectedId();
     if (id != 0)
         m_shell.reopenReading(id);
+    tellTrouble();
 }
 
 void frmJournal::cmdPrint_Click()
@@ -264,7 +273,9 @@ void frmJournal::cmdDelete_Click()
     const QString question = QStringLiteral("Delete the reading of %1 kept on %2?")
                                  .arg(OneLine(r->name).isEmpty() ? QStringLiteral("no name") : OneLine(r->name),
                                       QLocale().toString(r->keptAt.toLocalTime(), QLocale::ShortFormat));
-    if (m_shell.platform().message(question, MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes)
+    // A question whose Yes destroys: Enter (or Esc) on the box keeps the reading.
+    if (m_shell.platform().message(question, MessageIcon::Question, MessageButtons::YesNoDefaultNo)
+        != MessageAnswer::Yes)
         return;
     const int shownRow = lstReadings->currentIndex().row();
     if (journal->remove(id)) {

@@ -41,6 +41,8 @@ class JournalFilterModel : public QSortFilterProxyModel
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     void setFilterWords(const QString &text);
+    // Whether the filter text holds any word, so that the list may be narrowed.
+    bool isFiltering() const { return !m_words.isEmpty(); }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

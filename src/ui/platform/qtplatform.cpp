@@ -66,11 +66,18 @@ MessageAnswer QtPlatform::message(const QString &text, MessageIcon icon, Message
     // Messages join their lines with a lone carriage return; Qt needs a line feed to break.
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
-                    QStringLiteral("Kesto"), shown,
-                    buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
+    const bool question = buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo;
+    const QMessageBox::Icon shape = icon == MessageIcon::Error ? QMessageBox::Critical
+        : icon == MessageIcon::Question                        ? QMessageBox::Question
+                                                               : QMessageBox::Information;
+    QMessageBox box(shape, QStringLiteral("Kesto"), shown,
+                    question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
+    if (buttons == MessageButtons::YesNoDefaultNo) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
     const int answer = box.exec();
-    if (buttons == MessageButtons::YesNo)
+    if (question)
         return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     return MessageAnswer::Ok;
 }

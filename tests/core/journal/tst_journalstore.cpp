@@ -13,8 +13,11 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <zlib.h>
 
 using namespace kesto;
 using namespace Qt::StringLiterals;
@@ -104,6 +107,77 @@ void runOn(const QString &path, const QStringList &statements)
 
 int rowCount(JournalStore &store) { return int(store.list().size()); }
 
+// The permission bits of a path itself (a link as a link).
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(0);
+}
+
+void setMode(const QString &path, mode_t mode) { QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0); }
+
+// Everything in a folder, hidden entries too.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A report value as qCompress writes it (the length it claims, four bytes big-endian, then a
+// zlib stream), whose stream inflates to `zeros` zero bytes: deflated a piece at a time, so
+// that the test never holds what a reader would have to.
+QByteArray inflatingBlob(quint32 claimed, qint64 zeros)
+{
+    QByteArray blob(4, '\0');
+    qToBigEndian(claimed, blob.data());
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    const QByteArray piece(1 << 20, '\0');
+    QByteArray out(1 << 16, Qt::Uninitialized);
+    qint64 left = zeros;
+    bool last = false;
+    while (!last) {
+        const qint64 now = std::min<qint64>(left, piece.size());
+        left -= now;
+        last = left == 0;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
+        stream.avail_in = uInt(now);
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            blob.append(out.constData(), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return blob;
+}
+
+// Sets a soft limit on the size of any file this process writes, and lifts it again; a write
+// beyond it fails with EFBIG instead of raising the signal that would end the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
+
 } // namespace
 
 class tst_JournalStore : public QObject
@@ -119,8 +193,20 @@ private Q_SLOTS:
     void unreadableFileIsMovedAsideNeverLost();
     void emptyFileBecomesAJournal();
     void newerJournalOpensReadOnly();
+    void readOnlyJournalIsReadAndLeftAsItIs_data();
+    void readOnlyJournalIsReadAndLeftAsItIs();
+    void linkInPlaceOfTheJournalIsSetAside_data();
+    void linkInPlaceOfTheJournalIsSetAside();
+    void foreignSchemaIsSetAside_data();
+    void foreignSchemaIsSetAside();
+    void runawayQueryIsStopped_data();
+    void runawayQueryIsStopped();
+    void reportInflatesOnlyWithinTheLimit_data();
+    void reportInflatesOnlyWithinTheLimit();
     void lockedJournalIsLeftAlone();
     void fullDiskKeepsNothingOfTheReading();
+    void fileSizeLimitIsToldAsAFullDisk_data();
+    void fileSizeLimitIsToldAsAFullDisk();
     void unusableFolder();
     void messagesOncePerRunAndKeepingPersists();
     void killedMidSaveKeepsAllOrNothing();
@@ -162,6 +248,15 @@ void tst_JournalStore::keepsEveryValueExactly_data()
     odd.report = QByteArray(100000, ' ') + QByteArray(1, '\0') + QByteArray("\xff\xfe");
     odd.note = u"a note\nwith two lines"_s;
     QTest::newRow("texts of any content") << odd;
+
+    // The engine's own text conversion would join the lone surrogate with the U+FFFF after it
+    // (U+103FF) and turn U+FFFE and U+FFFF into U+FFFD.
+    JournalReading lone = sampleReading();
+    lone.strQ = u"why "_s + QChar(0xD800) + QChar(0xFFFF) + u" now"_s;
+    lone.strName = QChar(0xDC00) + u"x"_s + QChar(0xD83D);
+    lone.strCountry = QString(QChar(0xFFFE));
+    lone.note = u"\U0001F52E fine, then "_s + QChar(0xDFFF);
+    QTest::newRow("lone surrogates and noncharacters") << lone;
 }
 
 void tst_JournalStore::keepsEveryValueExactly()
@@ -174,7 +269,11 @@ void tst_JournalStore::keepsEveryValueExactly()
     const auto back = store.reading(*id);
     QVERIFY(back);
     compareReadings(*back, reading);
-    QCOMPARE(store.list().first().reversedCount, reading.reversedCount());
+    const JournalSummary row = store.list().first();
+    QCOMPARE(row.reversedCount, reading.reversedCount());
+    QCOMPARE(row.name, reading.strName);
+    QCOMPARE(row.question, reading.strQ);
+    QCOMPARE(row.note, reading.note);
 }
 
 void tst_JournalStore::listsNewestFirstAndSurvivesReopening()
@@ -226,6 +325,14 @@ void tst_JournalStore::readableByTheUserAlone()
     QCOMPARE(st.st_mode & 0777, mode_t(0700));
     QCOMPARE(::stat(QFile::encodeName(store.path()).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0600));
+
+    // A folder that exists keeps the permissions the user gave it.
+    const QString open = user.filePath(u"open"_s);
+    QVERIFY(QDir().mkdir(open));
+    setMode(open, 0750);
+    JournalStore there(open);
+    QVERIFY(there.add(sampleReading()));
+    QCOMPARE(modeOf(open), mode_t(0750));
 }
 
 void tst_JournalStore::unreadableFileIsMovedAsideNeverLost_data()
@@ -302,6 +409,206 @@ void tst_JournalStore::newerJournalOpensReadOnly()
     QVERIFY(!store.setNote(store.list().first().id, u"x"_s));
     QVERIFY(!store.remove(store.list().first().id));
     QCOMPARE(readAll(path), before);
+    // A read-only look makes no log beside the file.
+    QCOMPARE(entries(user.path()), QStringList{JournalStore::fileName()});
+}
+
+void tst_JournalStore::readOnlyJournalIsReadAndLeftAsItIs_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("file made read-only (0400)") << false;
+    QTest::newRow("folder made read-only (0500)") << true;
+}
+
+void tst_JournalStore::readOnlyJournalIsReadAndLeftAsItIs()
+{
+    QFETCH(bool, folder);
+    TestFolder user(false);
+    const QString path = writeJournal(user.path(), 2);
+    const QString locked = folder ? user.path() : path;
+    const mode_t mode = folder ? 0500 : 0400;
+    setMode(locked, mode);
+    const QByteArray before = readAll(path);
+    const QStringList around = entries(user.path());
+    {
+        JournalStore store(user.path());
+        QVERIFY(store.open());
+        QVERIFY(store.isReadOnly());
+        QCOMPARE(store.problem(), JournalProblem::ReadOnly);
+        QVERIFY(store.problemMessage().contains(u"read-only"_s));
+        QCOMPARE(rowCount(store), 2);
+        QVERIFY(store.reading(store.list().first().id));
+        QVERIFY(!store.add(sampleReading()));
+        QVERIFY(!store.setNote(store.list().first().id, u"x"_s));
+        QVERIFY(store.movedAsidePath().isEmpty());
+    }
+    // Nothing changed: not the permissions, not the file, and nothing was left beside it.
+    QCOMPARE(modeOf(locked), mode);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(entries(user.path()), around);
+    setMode(locked, folder ? 0700 : 0600);
+}
+
+void tst_JournalStore::linkInPlaceOfTheJournalIsSetAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a journal elsewhere") << u"journal"_s;
+    QTest::newRow("link to an empty file elsewhere") << u"empty"_s;
+    QTest::newRow("link that leads nowhere") << u"nowhere"_s;
+    QTest::newRow("link in place of the log") << u"log"_s;
+}
+
+void tst_JournalStore::linkInPlaceOfTheJournalIsSetAside()
+{
+    QFETCH(QString, kind);
+    TestFolder user(false);
+    const QString folder = user.filePath(u"kesto"_s);
+    const QString path = folder + u"/"_s + JournalStore::fileName();
+    QVERIFY(QDir().mkdir(folder));
+    QString target = user.filePath(u"elsewhere"_s);
+    if (kind == u"journal")
+        target = writeJournal(user.filePath(u"other"_s), 1);
+    else if (kind != u"nowhere")
+        user.writeFile(u"elsewhere"_s, QByteArray());
+    if (kind != u"nowhere")
+        setMode(target, 0644);
+    const QByteArray before = readAll(target);
+    if (kind == u"log")
+        writeJournal(folder, 1);
+    const QString link = kind == u"log" ? path + u"-wal"_s : path;
+    QVERIFY(QFile::link(target, link));
+
+    JournalStore store(folder);
+    QVERIFY(store.add(sampleReading()));
+    QCOMPARE(store.problem(), JournalProblem::MovedAside);
+    // What the link leads to is untouched: not written, not made, its permissions kept.
+    if (kind == u"nowhere") {
+        QVERIFY(!QFileInfo::exists(target));
+    } else {
+        QCOMPARE(readAll(target), before);
+        QCOMPARE(modeOf(target), mode_t(0644));
+    }
+    // The link itself is kept aside, still leading where it led.
+    const QString moved = store.movedAsidePath() + (kind == u"log" ? u"-wal"_s : QString());
+    QVERIFY(QFileInfo(moved).isSymLink());
+    QCOMPARE(QFileInfo(moved).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    QVERIFY(!QFileInfo(path).isSymLink() && QFileInfo(path).isFile());
+    QVERIFY(!QFileInfo(path + u"-wal"_s).isSymLink());
+    QCOMPARE(rowCount(store), 1);
+}
+
+void tst_JournalStore::foreignSchemaIsSetAside_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    // Unchecked, the first would run for ever at the next save, the second at the next list.
+    QTest::newRow("trigger running an endless query")
+        << QStringList{u"CREATE TRIGGER planted AFTER INSERT ON reading BEGIN"
+                       " SELECT count(*) FROM (WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r)"
+                       " SELECT x FROM r); END"_s};
+    QTest::newRow("endless view in place of the table")
+        << QStringList{u"DROP TABLE reading"_s,
+                       u"CREATE VIEW reading (id, kept_at, name, question, spread_name, reversed_count, card_names,"
+                       " note) AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r)"
+                       " SELECT x, '2026-12-09', 'n', 'q', 's', 0, 'c', 'n' FROM r"_s};
+    QTest::newRow("dropped column") << QStringList{u"ALTER TABLE reading DROP COLUMN note"_s};
+    QTest::newRow("another program's table") << QStringList{u"CREATE TABLE extra (x)"_s};
+    QTest::newRow("another program's index") << QStringList{u"CREATE INDEX extra ON reading (name)"_s};
+    QTest::newRow("user_version -1") << QStringList{u"PRAGMA user_version = -1"_s};
+    QTest::newRow("user_version 0 with tables") << QStringList{u"PRAGMA user_version = 0"_s};
+}
+
+void tst_JournalStore::foreignSchemaIsSetAside()
+{
+    QFETCH(QStringList, statements);
+    TestFolder user(false);
+    const QString path = writeJournal(user.path(), 2);
+    runOn(path, statements);
+    const QByteArray before = readAll(path);
+
+    JournalStore store(user.path());
+    QVERIFY(store.open());
+    QCOMPARE(store.problem(), JournalProblem::MovedAside);
+    QVERIFY(store.problemMessage().contains(QFileInfo(store.movedAsidePath()).fileName()));
+    QCOMPARE(readAll(store.movedAsidePath()), before);
+    QVERIFY(store.add(sampleReading()));
+    QCOMPARE(rowCount(store), 1);
+}
+
+void tst_JournalStore::runawayQueryIsStopped_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("saving");
+    // Planted by another program while the journal is open, after its schema was checked.
+    // Unstopped, each runs for minutes.
+    const QString slow = u"WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 300000000)"_s;
+    QTest::newRow("trigger, at the next save")
+        << QStringList{u"CREATE TRIGGER planted AFTER INSERT ON reading BEGIN SELECT count(*) FROM ("_s + slow
+                       + u" SELECT x FROM r); END"_s}
+        << true;
+    QTest::newRow("view in place of the table, at the next list")
+        << QStringList{u"DROP TABLE reading"_s,
+                       u"CREATE VIEW reading (id, kept_at, name, question, spread_name, reversed_count, card_names,"
+                       " note) AS "_s
+                           + slow + u" SELECT x, '2026-12-09', 'n', 'q', 's', 0, 'c', 'n' FROM r WHERE x = 0"_s}
+        << false;
+}
+
+void tst_JournalStore::runawayQueryIsStopped()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(bool, saving);
+    TestFolder user(false);
+    const QString path = writeJournal(user.path(), 2);
+    JournalStore store(user.path());
+    QVERIFY(store.open());
+    runOn(path, statements);
+
+    if (saving) {
+        QVERIFY(!store.add(sampleReading()));
+        QCOMPARE(store.problem(), JournalProblem::TooSlow);
+        QVERIFY(store.problemMessage().contains(u"not kept"_s));
+        // The save was undone whole; nothing else was lost.
+        QSqlQuery count(store.database());
+        QVERIFY(count.exec(u"SELECT count(*) FROM reading"_s) && count.next());
+        QCOMPARE(count.value(0).toInt(), 2);
+    } else {
+        QVERIFY(store.list().isEmpty());
+        QCOMPARE(store.problem(), JournalProblem::TooSlow);
+    }
+    QVERIFY(store.movedAsidePath().isEmpty());
+}
+
+void tst_JournalStore::reportInflatesOnlyWithinTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("report");
+    const qint64 huge = 8 * JournalStore::kReportLimit;
+    QTest::newRow("claims what it inflates to, beyond the limit") << inflatingBlob(quint32(huge), huge);
+    QTest::newRow("claims little, inflates beyond the limit") << inflatingBlob(1000, huge);
+    QTest::newRow("claims more than it holds") << inflatingBlob(4000, 1000);
+    QTest::newRow("no stream at all") << QByteArray("\0\0\1\0garbage", 11);
+}
+
+void tst_JournalStore::reportInflatesOnlyWithinTheLimit()
+{
+    QFETCH(QByteArray, report);
+    TestFolder user(false);
+    JournalStore store(user.path());
+    const qint64 good = *store.add(sampleReading(u"Good"_s));
+    const qint64 bad = *store.add(sampleReading(u"Bad"_s));
+    QSqlQuery plant(store.database());
+    plant.prepare(u"UPDATE reading SET report = ? WHERE id = ?"_s);
+    plant.addBindValue(report);
+    plant.addBindValue(bad);
+    QVERIFY(plant.exec());
+
+    QVERIFY(!store.reading(bad));
+    QCOMPARE(store.problem(), JournalProblem::DamagedReading);
+    QVERIFY(store.movedAsidePath().isEmpty());
+    // The rest of the journal reads as before.
+    store.clearProblem();
+    QCOMPARE(rowCount(store), 2);
+    QCOMPARE(store.reading(good)->report, sampleReading().report);
+    QCOMPARE(store.problem(), JournalProblem::None);
 }
 
 void tst_JournalStore::lockedJournalIsLeftAlone()
@@ -353,6 +660,41 @@ void tst_JournalStore::fullDiskKeepsNothingOfTheReading()
     QCOMPARE(rows.size(), 3);
     for (const JournalSummary &row : rows)
         QVERIFY(row.name.startsWith(u"Reader"_s));
+}
+
+void tst_JournalStore::fileSizeLimitIsToldAsAFullDisk_data()
+{
+    QTest::addColumn<bool>("opened");
+    // Reached in the middle of a save, the write comes up short and the engine calls it a
+    // full disk. Reached before the journal is opened, the engine cannot even make the index
+    // of its log: the system refuses the write (EFBIG, as ENOSPC on a full disk) and the
+    // engine calls that a disk I/O error.
+    QTest::newRow("reached during a save") << true;
+    QTest::newRow("reached before the journal is opened") << false;
+}
+
+void tst_JournalStore::fileSizeLimitIsToldAsAFullDisk()
+{
+    QFETCH(bool, opened);
+    TestFolder user(false);
+    writeJournal(user.path(), 3);
+    JournalStore store(user.path());
+    qint64 largest = 0;
+    if (opened) {
+        QCOMPARE(rowCount(store), 3);
+        for (const QString &name : entries(user.path()))
+            largest = std::max(largest, QFileInfo(user.filePath(name)).size());
+    }
+    JournalReading big = sampleReading(u"Too big"_s);
+    for (int i = 0; i < 40000; ++i)
+        big.note += QString::number(i * 7919 % 104729);
+    {
+        FileSizeLimit limit(rlim_t(opened ? largest + 16 * 1024 : 0));
+        QVERIFY(!store.add(big));
+    }
+    QCOMPARE(store.problem(), JournalProblem::DiskFull);
+    QVERIFY(store.problemMessage().startsWith(u"The disk is full."_s));
+    QCOMPARE(rowCount(store), 3);
 }
 
 void tst_JournalStore::unusableFolder()

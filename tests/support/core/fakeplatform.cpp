@@ -10,7 +10,7 @@ MessageAnswer FakePlatform::message(const QString &text, MessageIcon icon, Messa
     messages.append(m);
     if (onMessage)
         onMessage(m);
-    if (buttons == MessageButtons::YesNo) {
+    if (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo) {
         if (answers.empty())
             return MessageAnswer::No;
         const MessageAnswer a = answers.front();

@@ -14,6 +14,7 @@
 #include "ui/screens/frmmanual.h"
 #include "ui/screens/frmtarot.h"
 
+#include <QAbstractItemModelTester>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -27,6 +28,8 @@
 #include <QTreeView>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -121,6 +124,38 @@ void compareCast(const JournalReading &kept, const CurrentReading &r)
     QCOMPARE(kept.reversedCards, r.reversedCards);
 }
 
+// A journal of Kesto's in the walk's data folder, holding readings of the given names.
+QString writeJournal(ReadingWalk &w, const QStringList &names)
+{
+    JournalStore store(w.userData.filePath(u"kesto"_s));
+    for (const QString &name : names) {
+        JournalReading r;
+        r.strName = name;
+        r.spreadName = u"One Card"_s;
+        r.cardCount = 1;
+        r.drawnCards = QList<qint32>{4, 0};
+        r.report = QByteArray("{\"blocks\":[{\"runs\":[{\"text\":\"kept\"}]}]}");
+        store.add(r);
+    }
+    return store.path();
+}
+
+// Runs statements on a database file as another program would.
+void runOn(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other program"_s);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &s : statements)
+            QVERIFY2(q.exec(s), qPrintable(s));
+    }
+    QSqlDatabase::removeDatabase(u"other program"_s);
+}
+
+void setMode(const QString &path, mode_t mode) { QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0); }
+
 } // namespace
 
 class TestJournal : public QObject
@@ -136,6 +171,11 @@ private Q_SLOTS:
     void journalSurvivesARestart();
     void reachableFromModeScreenAndMainWindow();
     void listFilterAndKeyboard();
+    void hostileJournalLeavesTheReadingAlone_data();
+    void hostileJournalLeavesTheReadingAlone();
+    void readOnlyJournalIsShownReadOnly();
+    void damagedReportLeavesTheReadingOnScreen();
+    void listModelPassesTheModelTester();
     void noteSavedAsTyped();
     void sheetAsPdf_data();
     void sheetAsPdf();
@@ -354,14 +394,21 @@ void TestJournal::listFilterAndKeyboard()
     QCOMPARE(shown->index(0, JournalListModel::SpreadColumn).data().toString(), u"Three Cards"_s);
     QCOMPARE(shown->index(0, JournalListModel::ReversedColumn).data().toInt(), 0);
     QCOMPARE(journal->selectedId(), shown->index(0, 0).data(JournalListModel::IdRole).toLongLong());
+    const QString kept = u" kept in "_s + w.session.journal.store()->path();
+    QCOMPARE(journal->lblStatus->text(), u"3 readings"_s + kept);
 
     // The filter narrows as the user types: by name, then by a card of one reading only.
     journal->txtFilter->setFocus();
     QTest::keyClicks(journal->txtFilter, u"b"_s);
     QCOMPARE(shown->rowCount(), 1);
     QCOMPARE(shown->index(0, JournalListModel::QuerentColumn).data().toString(), u"Bob"_s);
+    // The count line follows Find.
+    QCOMPARE(journal->lblStatus->text(), u"1 of 3 readings"_s + kept);
+    QTest::keyClicks(journal->txtFilter, u"x"_s);
+    QCOMPARE(journal->lblStatus->text(), u"0 of 3 readings"_s + kept);
     journal->txtFilter->clear();
     QCOMPARE(shown->rowCount(), 3);
+    QCOMPARE(journal->lblStatus->text(), u"3 readings"_s + kept);
     const auto bob = w.session.journal.store()->reading(shown->index(1, 0).data(JournalListModel::IdRole).toLongLong());
     const QString bobsCard = CardName(bob->drawnCards->first());
     QTest::keyClicks(journal->txtFilter, bobsCard.toUpper());
@@ -383,7 +430,9 @@ void TestJournal::listFilterAndKeyboard()
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(w.platform.messages.size(), 1);
-    QCOMPARE(w.platform.messages.last().buttons, MessageButtons::YesNo);
+    // Asked as a question, No the default: Enter on the box keeps the reading.
+    QCOMPARE(w.platform.messages.last().buttons, MessageButtons::YesNoDefaultNo);
+    QCOMPARE(w.platform.messages.last().icon, MessageIcon::Question);
     QVERIFY(w.platform.messages.last().text.contains(u"Bob"_s));
     QCOMPARE(shown->rowCount(), 3);
     w.platform.answers.push_back(MessageAnswer::Yes);
@@ -391,6 +440,7 @@ void TestJournal::listFilterAndKeyboard()
     QCOMPARE(shown->rowCount(), 2);
     QCOMPARE(w.session.journal.store()->list().size(), 2);
     QVERIFY(!journal->txtFilter->text().contains(u"Bob"_s));
+    QCOMPARE(journal->lblStatus->text(), u"2 readings"_s + kept);
 
     // Enter opens the selected reading in the main window.
     QTest::keyClick(list, Qt::Key_Up);
@@ -403,6 +453,152 @@ void TestJournal::listFilterAndKeyboard()
     QCOMPARE(w.session.reading.strName, u"Cyd"_s);
 }
 
+void TestJournal::hostileJournalLeavesTheReadingAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("trigger running an endless query") << u"trigger"_s;
+    QTest::newRow("endless view in place of the table") << u"view"_s;
+    QTest::newRow("dropped column") << u"column"_s;
+    QTest::newRow("user_version -1") << u"version"_s;
+    QTest::newRow("link in place of the journal") << u"link"_s;
+}
+
+void TestJournal::hostileJournalLeavesTheReadingAlone()
+{
+    QFETCH(QString, kind);
+    ReadingWalk w;
+    const QString path = writeJournal(w, {u"Earlier"_s});
+    const QString endless = u"WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r)"_s;
+    if (kind == u"trigger")
+        runOn(path, {u"CREATE TRIGGER planted AFTER INSERT ON reading BEGIN SELECT count(*) FROM ("_s + endless
+                     + u" SELECT x FROM r); END"_s});
+    else if (kind == u"view")
+        runOn(path, {u"DROP TABLE reading"_s,
+                     u"CREATE VIEW reading (id, kept_at, name, question, spread_name, reversed_count, card_names,"
+                     " note) AS "_s
+                         + endless + u" SELECT x, '2026-12-09', 'n', 'q', 's', 0, 'c', 'n' FROM r"_s});
+    else if (kind == u"column")
+        runOn(path, {u"ALTER TABLE reading DROP COLUMN note"_s});
+    else if (kind == u"version")
+        runOn(path, {u"PRAGMA user_version = -1"_s});
+    else {
+        QVERIFY(QFile::rename(path, w.userData.filePath(u"elsewhere.sqlite"_s)));
+        QVERIFY(QFile::link(w.userData.filePath(u"elsewhere.sqlite"_s), path));
+    }
+
+    finishReading(w, 3, Cast::Automatic, false);
+    QCoreApplication::processEvents();
+    // The reading is on screen, told of the journal once; the planted file is kept aside and
+    // the reading kept in a new journal.
+    QVERIFY(w.report().contains(u"Thank You for using Kesto."_s));
+    QCOMPARE(w.platform.messages.size(), 1);
+    QVERIFY(w.platform.messages.first().text.contains(u"journal.sqlite.unreadable-"_s));
+    QCOMPARE(w.session.journal.store()->list().size(), 1);
+
+    w.shell.showJournal();
+    frmJournal *journal = w.shell.existingJournal();
+    QCOMPARE(journal->model()->rowCount(), 1);
+    QVERIFY(journal->lblStatus->text().startsWith(u"1 reading kept in "_s));
+    QCOMPARE(w.platform.messages.size(), 1);
+}
+
+void TestJournal::readOnlyJournalIsShownReadOnly()
+{
+    ReadingWalk w;
+    const QString path = writeJournal(w, {u"One"_s, u"Two"_s});
+    const QString folder = QFileInfo(path).absolutePath();
+    setMode(folder, 0500);
+    finishReading(w, 3, Cast::Automatic, false);
+    QCoreApplication::processEvents();
+    QVERIFY(w.report().contains(u"Thank You for using Kesto."_s));
+    QCOMPARE(w.platform.messages.size(), 1);
+    QVERIFY(w.platform.messages.first().text.contains(u"read-only"_s));
+
+    w.shell.showJournal();
+    frmJournal *journal = w.shell.existingJournal();
+    QCOMPARE(journal->model()->rowCount(), 2);
+    QCOMPARE(journal->lblStatus->text(), u"2 readings kept in %1 (read-only)"_s.arg(path));
+    QVERIFY(!journal->cmdDelete->isEnabled());
+    QVERIFY(journal->txtNote->isReadOnly());
+    QCOMPARE(w.platform.messages.size(), 1);
+    setMode(folder, 0700);
+}
+
+void TestJournal::damagedReportLeavesTheReadingOnScreen()
+{
+    ReadingWalk w;
+    writeJournal(w, {u"Damaged"_s});
+    JournalStore *store = w.session.journal.store();
+    // A report that claims 1 KB and inflates to 64 MB.
+    const qint64 damaged = store->list().first().id;
+    QByteArray bomb = qCompress(QByteArray(64 * 1024 * 1024, ' '), 9);
+    bomb[0] = bomb[1] = 0;
+    bomb[2] = 4;
+    bomb[3] = 0;
+    QSqlQuery plant(store->database());
+    plant.prepare(u"UPDATE reading SET report = ? WHERE id = ?"_s);
+    plant.addBindValue(bomb);
+    plant.addBindValue(damaged);
+    QVERIFY(plant.exec());
+
+    finishReading(w, 3, Cast::Automatic, false, u"Shown"_s);
+    const QString shown = w.report();
+    w.shell.showJournal();
+    frmJournal *journal = w.shell.existingJournal();
+    journal->selectReading(damaged);
+    QCOMPARE(journal->selectedId(), damaged);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QTest::mouseClick(journal->cmdOpen, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.report(), shown);
+        QCOMPARE(w.session.reading.strName, u"Shown"_s);
+        // Told each time the user asks.
+        QCOMPARE(w.platform.messages.size(), attempt);
+        QVERIFY(w.platform.messages.last().text.contains(u"could not be read back"_s));
+    }
+}
+
+void TestJournal::listModelPassesTheModelTester()
+{
+    ReadingWalk w;
+    finishReading(w, 1, Cast::Automatic, false, u"Ann Zork"_s);
+    w.shell.showJournal();
+    frmJournal *journal = w.shell.existingJournal();
+    QAbstractItemModelTester listTester(journal->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester shownTester(journal->filter(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    // Adding: readings kept while the window is open, listed when it is shown again.
+    for (const QString &name : {u"Bob Zork"_s, u"Cyd"_s, u"Abe"_s}) {
+        QTest::mouseClick(child<QPushButton>(w.shell.existingMainWindow(), "cmdRestart"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        finishReading(w, 1, Cast::Automatic, false, name);
+        w.shell.showJournal();
+    }
+    QCOMPARE(journal->model()->rowCount(), 4);
+
+    // Filtering, a note typed (which the filter reads), deleting inside a filtered list.
+    QTest::keyClicks(journal->txtFilter, u"zork"_s);
+    QCOMPARE(journal->filter()->rowCount(), 2);
+    QTest::keyClicks(journal->txtNote, u"rain"_s);
+    QTest::keyClicks(journal->txtFilter, u" bob"_s);
+    QCOMPARE(journal->filter()->rowCount(), 1);
+    w.platform.answers.push_back(MessageAnswer::Yes);
+    QTest::mouseClick(journal->cmdDelete, Qt::LeftButton);
+    QCOMPARE(journal->filter()->rowCount(), 0);
+    journal->txtFilter->clear();
+    QCOMPARE(journal->model()->rowCount(), 3);
+    w.platform.answers.push_back(MessageAnswer::Yes);
+    QTest::mouseClick(journal->cmdDelete, Qt::LeftButton);
+    QCOMPARE(journal->model()->rowCount(), 2);
+
+    // Reopening a reading from the list, then the list shown again.
+    QTest::mouseClick(journal->cmdOpen, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    w.shell.showJournal();
+    QCOMPARE(journal->model()->rowCount(), 2);
+    QVERIFY(!QTest::currentTestFailed());
+}
+
 void TestJournal::noteSavedAsTyped()
 {
     QTemporaryDir user;
@@ -413,6 +609,7 @@ void TestJournal::noteSavedAsTyped()
         w.shell.showJournal();
         frmJournal *journal = w.shell.existingJournal();
         const qint64 id = journal->selectedId();
+        QVERIFY(journal->lblStatus->text().startsWith(u"1 reading kept in "_s));
         QTest::keyClicks(journal->txtNote, u"Rain by noo"_s);
         // Saved with every keystroke, before the window or the program closes.
         QCOMPARE(w.session.journal.store()->reading(id)->note, u"Rain by noo"_s);

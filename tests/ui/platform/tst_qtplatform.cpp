@@ -1,10 +1,14 @@
 // The settings store of the real platform: encoded names and values go in and come back out
-// of a fresh reader unchanged, each name its own key.
+// of a fresh reader unchanged, each name its own key. Its question boxes: icon and default.
 #include "ui/platform/qtplatform.h"
 #include "core/online/modhelp.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kesto;
@@ -15,6 +19,8 @@ class tst_QtPlatform : public QObject
 
 private Q_SLOTS:
     void realStoreRoundTrip();
+    void questionBox_data();
+    void questionBox();
 };
 
 void tst_QtPlatform::realStoreRoundTrip()
@@ -38,6 +44,46 @@ void tst_QtPlatform::realStoreRoundTrip()
     raw.beginGroup(QStringLiteral("Settings"));
     QCOMPARE(raw.childKeys().size(), texts.size());
     QVERIFY(raw.childGroups().isEmpty());
+}
+
+void tst_QtPlatform::questionBox_data()
+{
+    QTest::addColumn<MessageIcon>("icon");
+    QTest::addColumn<MessageButtons>("buttons");
+    QTest::addColumn<QMessageBox::Icon>("shownIcon");
+    QTest::addColumn<QMessageBox::StandardButton>("byEnter");
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::newRow("Yes and No") << MessageIcon::Information << MessageButtons::YesNo << QMessageBox::Information
+                                << QMessageBox::Yes << MessageAnswer::Yes;
+    // A question whose Yes destroys something: Enter keeps it.
+    QTest::newRow("Yes and No, No the default")
+        << MessageIcon::Question << MessageButtons::YesNoDefaultNo << QMessageBox::Question << QMessageBox::No
+        << MessageAnswer::No;
+}
+
+void tst_QtPlatform::questionBox()
+{
+    QFETCH(MessageIcon, icon);
+    QFETCH(MessageButtons, buttons);
+    QFETCH(QMessageBox::Icon, shownIcon);
+    QFETCH(QMessageBox::StandardButton, byEnter);
+    QFETCH(MessageAnswer, answer);
+    QTemporaryDir dir;
+    QtPlatform platform(dir.filePath(QStringLiteral("lock")), QStringLiteral("kesto-test"), dir.path());
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    QMessageBox::StandardButton seenDefault = QMessageBox::NoButton;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seenIcon = box->icon();
+        seenDefault = box->standardButton(box->defaultButton());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QCOMPARE(platform.message(QStringLiteral("Delete?"), icon, buttons), answer);
+    QCOMPARE(seenIcon, shownIcon);
+    if (buttons == MessageButtons::YesNoDefaultNo)
+        QCOMPARE(seenDefault, byEnter);
 }
 
 QTEST_MAIN(tst_QtPlatform)
