@@ -5,6 +5,8 @@
 #include "core/reading/report.h"
 #include "core/reading/spreads.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <functional>
 #include <QTextDocument>
@@ -149,6 +151,7 @@ private Q_SLOTS:
     void separatorIsARule();
     void batchWritesTheSame_data();
     void batchWritesTheSame();
+    void batchedReportScrollsWhole();
 };
 
 void tst_Report::wholeText_data()
@@ -507,6 +510,38 @@ void tst_Report::batchWritesTheSame()
     QCOMPARE(batched.edit.textCursor().position(), direct.edit.textCursor().position());
     QCOMPARE(batched.edit.textCursor().anchor(), direct.edit.textCursor().anchor());
     QCOMPARE(batched.box.caret(), direct.box.caret());
+}
+
+void tst_Report::batchedReportScrollsWhole()
+{
+    const CurrentReading celtic = readingOf(u"Celtic Cross"_s, false,
+                                            QList<qint32>{3, 17, 25, 40, 52, 61, 70, 8, 33, 77, 0}, QList<qint32>{});
+    ReadingDisplay display;
+    display.edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display.edit));
+
+    // A header alone fits: no scroll bar, and the box keeps the bar only as needed.
+    {
+        const TextEditRichText::Batch batch(display.box);
+        WriteSpreadHeader(display.box, u"One Card"_s);
+    }
+    QCOMPARE(display.edit.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QVERIFY(!display.edit.verticalScrollBar()->isVisible());
+
+    // A whole report is shown from the top, and once the box has laid out the rest in the
+    // background its scroll bar reaches the last line.
+    {
+        const TextEditRichText::Batch batch(display.box);
+        WriteCardReadings(display.box, celtic);
+        display.box.setCaret(0);
+    }
+    QCOMPARE(display.edit.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(display.edit.verticalScrollBar()->value(), 0);
+    QAbstractTextDocumentLayout *layout = display.edit.document()->documentLayout();
+    const qreal height = layout->documentSize().height(); // lays out whatever is left
+    QTRY_VERIFY(display.edit.verticalScrollBar()->isVisible());
+    QTRY_COMPARE(display.edit.verticalScrollBar()->maximum(),
+                 qRound(height) - display.edit.viewport()->height());
 }
 
 QTEST_MAIN(tst_Report)
