@@ -3,6 +3,7 @@
 #include "ui/shell/fonts.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/startup.h"
+#include "startupprobe.h"
 
 #include <QApplication>
 #include <unistd.h>
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
+    kesto::installStartupProbeIfAsked();
     kesto::setApplicationIdentity();
     // The program ends only through EndProgram, never because a screen closed while the
     // next one was being opened.

@@ -574,28 +574,35 @@ RichTextBox &frmMDI::readingDisplay() { return *m_display; }
 
 void frmMDI::clearReadingDisplay() { rtbDisp1->clear(); }
 
-void frmMDI::writeReportHeader(const CurrentReading &reading) { WriteSpreadHeader(readingDisplay(), reading); }
+void frmMDI::writeReportHeader(const CurrentReading &reading)
+{
+    // Written off screen and set in one change: one layout pass over the header.
+    const TextEditRichText::Batch batch(*m_display);
+    WriteSpreadHeader(*m_display, reading);
+}
 
 void frmMDI::writeCardSection(const CurrentReading &reading, SelectionAtCaret selection)
 {
-    QTextDocumentFragment remembered;
-    if (selection == SelectionAtCaret::Keep) {
-        QTextCursor cursor = rtbDisp1->textCursor();
-        remembered = cursor.selection();
-        cursor.removeSelectedText();
-        rtbDisp1->setTextCursor(cursor);
+    {
+        // Written off screen and set in one change, with the caret already back at the top:
+        // the display lays the report out once, from the top, instead of after every
+        // insertion.
+        const TextEditRichText::Batch batch(*m_display);
+        QTextDocumentFragment remembered;
+        if (selection == SelectionAtCaret::Keep) {
+            QTextCursor cursor = m_display->textCursor();
+            remembered = cursor.selection();
+            cursor.removeSelectedText();
+            m_display->setTextCursor(cursor);
+        }
+        WriteCardReadings(*m_display, reading);
+        if (!remembered.isEmpty()) {
+            QTextCursor after = m_display->textCursor();
+            after.insertFragment(remembered);
+            m_display->setTextCursor(after);
+        }
+        m_display->setCaret(0);
     }
-    // One layout pass over the whole card section instead of one per insertion.
-    QTextCursor batch(rtbDisp1->document());
-    batch.beginEditBlock();
-    WriteCardReadings(readingDisplay(), reading);
-    batch.endEditBlock();
-    if (!remembered.isEmpty()) {
-        QTextCursor after = rtbDisp1->textCursor();
-        after.insertFragment(remembered);
-        rtbDisp1->setTextCursor(after);
-    }
-    readingDisplay().setCaret(0);
     keepFinishedReading(reading);
 }
 

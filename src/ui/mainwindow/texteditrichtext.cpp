@@ -1,8 +1,10 @@
 #include "ui/mainwindow/texteditrichtext.h"
 
+#include <QFontMetrics>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace kesto {
 
@@ -30,16 +32,83 @@ bool underlinedBlanksOnly(const QTextBlock &block)
     return true;
 }
 
+// Whether a text would need at least twice the box's height, reckoned from its length and
+// paragraphs in average characters of the box's font, without laying it out.
+bool clearlyTallerThanBox(const QTextDocument &doc, const QTextEdit &edit)
+{
+    const QFontMetrics metrics(doc.defaultFont());
+    const int width = qMax(1, edit.viewport()->width());
+    const qint64 lines = qint64(doc.characterCount()) * metrics.averageCharWidth() / width + doc.blockCount();
+    return lines * metrics.lineSpacing() > 2 * qint64(edit.viewport()->height());
+}
+
 } // namespace
 
 TextEditRichText::TextEditRichText(QTextEdit *edit) : m_edit(edit) {}
+
+TextEditRichText::~TextEditRichText() = default;
+
+QTextDocument *TextEditRichText::document() const { return m_batch ? m_batch.get() : m_edit->document(); }
+
+QTextCursor TextEditRichText::textCursor() const { return m_batch ? m_batchCursor : m_edit->textCursor(); }
+
+void TextEditRichText::setTextCursor(const QTextCursor &cursor)
+{
+    if (m_batch)
+        m_batchCursor = cursor;
+    else
+        m_edit->setTextCursor(cursor);
+}
+
+void TextEditRichText::beginBatch()
+{
+    if (m_batchDepth++ > 0 || !m_edit)
+        return;
+    m_batch.reset(m_edit->document()->clone());
+    const QTextCursor shown = m_edit->textCursor();
+    m_batchCursor = QTextCursor(m_batch.get());
+    m_batchCursor.setPosition(shown.anchor());
+    m_batchCursor.setPosition(shown.position(), QTextCursor::KeepAnchor);
+}
+
+void TextEditRichText::endBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    const std::unique_ptr<QTextDocument> batch = std::move(m_batch);
+    const QTextCursor written = m_batchCursor;
+    m_batchCursor = QTextCursor();
+    if (!m_edit || !batch)
+        return;
+
+    // Emptying the document and filling it again within one edit block makes one change
+    // that covers the whole document, which the box lays out from the top in steps.
+    QTextDocument *doc = m_edit->document();
+    QTextCursor target(doc);
+    target.beginEditBlock();
+    doc->clear();
+    // A text clearly taller than the box goes in with the vertical scroll bar already standing,
+    // so that it is laid out at the width it is shown at, not once without the bar and again
+    // with it; once the text is in, the bar stays only if the text needs it.
+    const Qt::ScrollBarPolicy scrollBarPolicy = m_edit->verticalScrollBarPolicy();
+    if (scrollBarPolicy == Qt::ScrollBarAsNeeded && clearlyTallerThanBox(*batch, *m_edit))
+        m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    target.insertFragment(QTextDocumentFragment(batch.get()));
+    target.endEditBlock();
+    m_edit->setVerticalScrollBarPolicy(scrollBarPolicy);
+
+    QTextCursor caret(doc);
+    caret.setPosition(written.anchor());
+    caret.setPosition(written.position(), QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(caret);
+}
 
 QString TextEditRichText::text() const
 {
     if (!m_edit)
         return {};
     QString result;
-    const QTextDocument *doc = m_edit->document();
+    const QTextDocument *doc = document();
     result.reserve(doc->characterCount() + doc->blockCount());
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         if (block != doc->begin())
@@ -53,9 +122,8 @@ int TextEditRichText::caret() const
 {
     if (!m_edit)
         return 0;
-    const QTextCursor cursor = m_edit->textCursor();
-    const int position = cursor.selectionStart();
-    const QTextBlock block = m_edit->document()->findBlock(position);
+    const int position = textCursor().selectionStart();
+    const QTextBlock block = document()->findBlock(position);
     return block.isValid() ? position + block.blockNumber() : position;
 }
 
@@ -64,7 +132,7 @@ void TextEditRichText::setCaret(int position)
     // A negative offset is refused, as the original box refuses it; the caret stays put.
     if (!m_edit || position < 0)
         return;
-    const QTextDocument *doc = m_edit->document();
+    const QTextDocument *doc = document();
     int documentPosition = doc->characterCount() - 1; // beyond the text: the end
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const int start = textOffsetOfBlock(block);
@@ -78,9 +146,9 @@ void TextEditRichText::setCaret(int position)
             break;
         }
     }
-    QTextCursor cursor = m_edit->textCursor();
-    cursor.setPosition(documentPosition);
-    m_edit->setTextCursor(cursor);
+    QTextCursor moved = textCursor();
+    moved.setPosition(documentPosition);
+    setTextCursor(moved);
 }
 
 void TextEditRichText::insert(const QString &text)
@@ -91,7 +159,7 @@ void TextEditRichText::insert(const QString &text)
     format.setFontWeight(m_bold ? QFont::Bold : QFont::Normal);
     format.setFontUnderline(m_underline);
 
-    QTextCursor cursor = m_edit->textCursor();
+    QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
@@ -113,9 +181,9 @@ void TextEditRichText::insert(const QString &text)
     if (runStart < text.size())
         cursor.insertText(text.mid(runStart), format);
 
-    updateRules(firstBlock, cursor.blockNumber());
+    updateRules(cursor.document(), firstBlock, cursor.blockNumber());
     cursor.endEditBlock();
-    m_edit->setTextCursor(cursor);
+    setTextCursor(cursor);
 }
 
 void TextEditRichText::insertParagraphBreak(QTextCursor &cursor, const QTextCharFormat &format)
@@ -127,9 +195,8 @@ void TextEditRichText::insertParagraphBreak(QTextCursor &cursor, const QTextChar
     cursor.insertBlock(blockFormat, format);
 }
 
-void TextEditRichText::updateRules(int firstBlock, int lastBlock)
+void TextEditRichText::updateRules(QTextDocument *doc, int firstBlock, int lastBlock)
 {
-    QTextDocument *doc = m_edit->document();
     for (int n = firstBlock; n <= lastBlock; ++n) {
         const QTextBlock block = doc->findBlockByNumber(n);
         if (!block.isValid())
@@ -162,9 +229,9 @@ void TextEditRichText::setAlignment(Alignment alignment)
         return;
     QTextBlockFormat blockFormat;
     blockFormat.setAlignment(alignment == Alignment::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
-    QTextCursor cursor = m_edit->textCursor();
+    QTextCursor cursor = textCursor();
     cursor.mergeBlockFormat(blockFormat);
-    m_edit->setTextCursor(cursor);
+    setTextCursor(cursor);
 }
 
 } // namespace kesto

@@ -5,7 +5,10 @@
 #include "core/reading/report.h"
 #include "core/reading/spreads.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <functional>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
@@ -146,6 +149,9 @@ private Q_SLOTS:
     void headerGoesAtTheEnd();
     void boxSpeaksCrLf();
     void separatorIsARule();
+    void batchWritesTheSame_data();
+    void batchWritesTheSame();
+    void batchedReportScrollsWhole();
 };
 
 void tst_Report::wholeText_data()
@@ -395,6 +401,147 @@ void tst_Report::separatorIsARule()
     ReadingDisplay other;
     other.box.insert(separator() + kCrLf);
     QVERIFY(!TextEditRichText::isRuleBlock(other.edit.document()->firstBlock()));
+}
+
+namespace {
+
+// Everything the report sets, paragraph by paragraph: alignment, rule, and each run of
+// characters with its emphasis.
+QString formatsOf(const QTextDocument *doc)
+{
+    QString out;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        out += u"[%1%2]"_s.arg(int(format.alignment() & Qt::AlignHorizontal_Mask))
+                   .arg(TextEditRichText::isRuleBlock(block) ? u" rule"_s : QString());
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            out += u" %1%2%3"_s.arg(fragment.length())
+                       .arg(fragment.charFormat().fontWeight() == QFont::Bold ? u"b"_s : QString())
+                       .arg(fragment.charFormat().fontUnderline() ? u"u"_s : QString());
+        }
+        out += u"\n"_s;
+    }
+    return out;
+}
+
+// A display prepared the same way for a direct and a batched write.
+using Preparation = std::function<void(ReadingDisplay &)>;
+using Writing = std::function<void(TextEditRichText &)>;
+
+} // namespace
+
+void tst_Report::batchWritesTheSame_data()
+{
+    QTest::addColumn<Preparation>("prepare");
+    QTest::addColumn<Writing>("write");
+
+    const CurrentReading celtic = readingOf(u"Celtic Cross"_s, false,
+                                            QList<qint32>{3, 17, 25, 40, 52, 61, 70, 8, 33, 77, 0},
+                                            QList<qint32>{3, 25, 40, 52, 61, 70, 8, 33, 77});
+    const CurrentReading three = readingOf(u"Three Cards"_s, true, QList<qint32>{14, 0, 40}, QList<qint32>{0});
+    const Preparation nothing = [](ReadingDisplay &) {};
+
+    QTest::newRow("header into an empty display")
+        << nothing << Writing([celtic](TextEditRichText &box) { WriteSpreadHeader(box, celtic); });
+    QTest::newRow("card section after the header")
+        << Preparation([celtic](ReadingDisplay &d) { WriteSpreadHeader(d.box, celtic); })
+        << Writing([celtic](TextEditRichText &box) { WriteCardReadings(box, celtic); });
+    QTest::newRow("card section at a caret moved into the header")
+        << Preparation([three](ReadingDisplay &d) {
+               WriteSpreadHeader(d.box, three);
+               d.box.setCaret(int(banner().size()) + 7);
+           })
+        << Writing([three](TextEditRichText &box) { WriteCardReadings(box, three); });
+    QTest::newRow("selection replaced, caret set back to the start")
+        << Preparation([three](ReadingDisplay &d) {
+               WriteSpreadHeader(d.box, three);
+               QTextCursor cursor = d.edit.textCursor();
+               cursor.setPosition(3);
+               cursor.setPosition(9, QTextCursor::KeepAnchor);
+               d.edit.setTextCursor(cursor);
+           })
+        << Writing([three](TextEditRichText &box) {
+               WriteCardReadings(box, three);
+               box.setCaret(0);
+           });
+    // The first paragraph keeps the alignment and emphasis it had.
+    QTest::newRow("after a centred bold first paragraph")
+        << Preparation([](ReadingDisplay &d) {
+               d.box.setBold(true);
+               d.box.setAlignment(RichTextBox::Alignment::Centre);
+               d.box.insert(u"first"_s);
+               d.box.setBold(false);
+           })
+        << Writing([](TextEditRichText &box) { WriteSpreadHeader(box, u"-1"_s); });
+    QTest::newRow("selection left standing")
+        << Preparation([](ReadingDisplay &d) {
+               d.box.insert(u"ab\r\ncd"_s);
+               QTextCursor cursor = d.edit.textCursor();
+               cursor.setPosition(4);
+               cursor.setPosition(1, QTextCursor::KeepAnchor);
+               d.edit.setTextCursor(cursor);
+           })
+        << Writing([](TextEditRichText &) {});
+}
+
+void tst_Report::batchWritesTheSame()
+{
+    QFETCH(Preparation, prepare);
+    QFETCH(Writing, write);
+
+    ReadingDisplay direct;
+    prepare(direct);
+    write(direct.box);
+
+    ReadingDisplay batched;
+    prepare(batched);
+    {
+        const TextEditRichText::Batch batch(batched.box);
+        write(batched.box);
+        // Nothing reaches the display until the batch ends.
+        ReadingDisplay untouched;
+        prepare(untouched);
+        QCOMPARE(batched.edit.toPlainText(), untouched.edit.toPlainText());
+    }
+
+    COMPARE_TEXT(batched.box.text(), direct.box.text());
+    QCOMPARE(formatsOf(batched.edit.document()), formatsOf(direct.edit.document()));
+    QCOMPARE(batched.edit.textCursor().position(), direct.edit.textCursor().position());
+    QCOMPARE(batched.edit.textCursor().anchor(), direct.edit.textCursor().anchor());
+    QCOMPARE(batched.box.caret(), direct.box.caret());
+}
+
+void tst_Report::batchedReportScrollsWhole()
+{
+    const CurrentReading celtic = readingOf(u"Celtic Cross"_s, false,
+                                            QList<qint32>{3, 17, 25, 40, 52, 61, 70, 8, 33, 77, 0}, QList<qint32>{});
+    ReadingDisplay display;
+    display.edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display.edit));
+
+    // A header alone fits: no scroll bar, and the box keeps the bar only as needed.
+    {
+        const TextEditRichText::Batch batch(display.box);
+        WriteSpreadHeader(display.box, u"One Card"_s);
+    }
+    QCOMPARE(display.edit.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QVERIFY(!display.edit.verticalScrollBar()->isVisible());
+
+    // A whole report is shown from the top, and once the box has laid out the rest in the
+    // background its scroll bar reaches the last line.
+    {
+        const TextEditRichText::Batch batch(display.box);
+        WriteCardReadings(display.box, celtic);
+        display.box.setCaret(0);
+    }
+    QCOMPARE(display.edit.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(display.edit.verticalScrollBar()->value(), 0);
+    QAbstractTextDocumentLayout *layout = display.edit.document()->documentLayout();
+    const qreal height = layout->documentSize().height(); // lays out whatever is left
+    QTRY_VERIFY(display.edit.verticalScrollBar()->isVisible());
+    QTRY_COMPARE(display.edit.verticalScrollBar()->maximum(),
+                 qRound(height) - display.edit.viewport()->height());
 }
 
 QTEST_MAIN(tst_Report)
