@@ -78,6 +78,7 @@ frmManual::frmManual(Shell &shell, QWidget *parent) : QMainWindow(parent), m_she
 
     for (int i = 0; i < kFaceDownCount; ++i) {
         auto *box = new FaceDownBox(fraPictures);
+        DrawsOwnFocusFrame(box);
         box->setObjectName(QStringLiteral("p_") + QString::number(i));
         box->setFrameShape(QFrame::Panel);
         box->setFrameShadow(QFrame::Sunken);
@@ -333,6 +334,8 @@ void frmManual::layOutAndReport()
     frame->showFrame();
     frame->raise();
     frame->activateWindow();
+    if (frmAuto *table = m_shell.existingCardTable())
+        table->focusFirstCard();
 }
 
 void frmManual::ShowCardInfo(const QString &no)
