@@ -2,6 +2,7 @@
 // mode screen to the report, driven by key events sent where the focus is; the card table's
 // focus and Tab order; the spread screen's command keys.
 #include "readingwalk.h"
+#include "ui/widgets/keyboard.h"
 #include "ui/widgets/linklabel.h"
 #include "findchild.h"
 
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void manualPickByKeys();
     void linksByKeys();
     void enterOnJournalButtonAndEscInJournal();
+    void focusShowsOnDefaultButton();
     void arrowsFollowTheLayout_data();
     void arrowsFollowTheLayout();
 };
@@ -272,6 +274,36 @@ void TestKeyboard::enterOnJournalButtonAndEscInJournal()
     press(Qt::Key_Return);
     QTRY_VERIFY(!open || !open->isVisible());
     QVERIFY(w->session.reading.readingMode == FlagTrue);
+}
+
+void TestKeyboard::focusShowsOnDefaultButton()
+{
+    // Continue.... is the mode screen's default button: with the focus on it the screen
+    // looks different around it from the screen with the focus elsewhere.
+    w->shell.showModeScreen();
+    frmOpen *open = w->shell.modeScreen();
+    QVERIFY(waitActive(open));
+    QVERIFY(open->cmdContd->isDefault());
+    const QRect button = open->cmdContd->geometry();
+    const QRect around = button.adjusted(-3, -3, 3, 3);
+    auto ringPixels = [&] {
+        const QImage shot = open->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QList<QRgb> pixels;
+        for (int x = around.left(); x <= around.right(); ++x)
+            pixels << shot.pixel(x, around.top()) << shot.pixel(x, around.bottom());
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            pixels << shot.pixel(around.left(), y) << shot.pixel(around.right(), y);
+        return pixels;
+    };
+    open->optReading->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QList<QRgb> without = ringPixels();
+    open->cmdContd->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QList<QRgb> with = ringPixels();
+    QVERIFY(with != without);
+    QVERIFY(with.contains(FocusFrameColour().rgb()));
+    QVERIFY(!without.contains(FocusFrameColour().rgb()));
 }
 
 void TestKeyboard::arrowsFollowTheLayout_data()
