@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -45,6 +46,7 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
 
     lstReadings = new QTreeView(this);
     lstReadings->setObjectName(QStringLiteral("lstReadings"));
+    lstReadings->setAccessibleName(QStringLiteral("Kept readings"));
     lstReadings->setModel(m_filter);
     lstReadings->setRootIsDecorated(false);
     lstReadings->setUniformRowHeights(true);
@@ -126,6 +128,10 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
     connect(cmdPrint, &QPushButton::clicked, this, &frmJournal::cmdPrint_Click);
     connect(cmdPdf, &QPushButton::clicked, this, &frmJournal::cmdPdf_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the window, as it closes a dialog, wherever the focus is in it.
+    cmdClose->setToolTip(QStringLiteral("Close (Esc)"));
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     setTabOrder(txtFilter, lstReadings);
     setTabOrder(lstReadings, txtNote);

@@ -212,6 +212,9 @@ void frmMDI::buildPanels()
             button->setAccessibleDescription(QStringLiteral("Dictionary browser: ") + key);
         }
     }
+    // The button the toolbar shows for the buttons it has no room for.
+    if (auto *more = TB->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More toolbar buttons"));
     connect(TB, &QToolBar::actionTriggered, this, &frmMDI::TB_ButtonClick);
 
     // picTop2: the notice strip.
@@ -298,6 +301,7 @@ void frmMDI::buildPanels()
     place(cmdSearch, 0, 1740, 2875, 375);
     lstKeys = new QTreeWidget(picLeft);
     lstKeys->setObjectName(QStringLiteral("lstKeys"));
+    lstKeys->setAccessibleName(QStringLiteral("Keywords"));
     lstKeys->setColumnCount(1);
     lstKeys->setHeaderLabels({QStringLiteral("Keywords")});
     lstKeys->setRootIsDecorated(false);

@@ -10,6 +10,8 @@
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/screens/frmauto.h"
 #include "ui/shell/shell.h"
+#include "ui/web/browserwindow.h"
+#include "ui/web/frmmain.h"
 #include "ui/web/webwindows.h"
 #include "ui/widgets/pixelratio.h"
 
@@ -23,6 +25,7 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QWebEngineView>
 
 namespace kesto {
 
@@ -269,12 +272,22 @@ void CardCloseUp::openDictionaryEntry()
     frmMDI *frame = m_table.shell().existingMainWindow();
     if (!frame || !frame->webWindows())
         return;
-    // Closed first: the focus goes back to the table, and the entry then comes in front of it.
+    // Closed first: the focus goes back to the table, and the entry then comes in front of it
+    // and takes the focus, so that the main window, active again, shows the entry and not
+    // the card the focus was on.
     const QString link = m_link;
     WebWindows *web = frame->webWindows();
     close();
-    if (web->navigateDictionaryBrowser(link))
-        web->showDictionaryBrowser();
+    if (!web->navigateDictionaryBrowser(link))
+        return;
+    web->showDictionaryBrowser();
+    frmMain *browser = web->dictionaryBrowser();
+    if (!browser)
+        return;
+    frame->activateWindow();
+    QWidget *target = browser->WB && browser->WB->isVisibleTo(browser) ? static_cast<QWidget *>(browser->WB)
+                                                                         : OuterWindow(browser);
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace kesto

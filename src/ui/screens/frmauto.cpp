@@ -175,6 +175,7 @@ frmAuto::frmAuto(Shell &shell, QWidget *parent) : QWidget(parent), m_shell(shell
 
     for (int i = 0; i < kBoxCount; ++i) {
         auto *box = new CardBox(this);
+        DrawsOwnFocusFrame(box);
         box->setObjectName(QStringLiteral("p_") + QString::number(i));
         box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         box->resize(kCardPictureSize);
@@ -294,11 +295,9 @@ bool frmAuto::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_Right:
         case Qt::Key_Down:
-            focusNeighbour(index, +1);
-            return true;
         case Qt::Key_Left:
         case Qt::Key_Up:
-            focusNeighbour(index, -1);
+            focusNeighbour(index, Qt::Key(key->key()));
             return true;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
@@ -354,14 +353,64 @@ void frmAuto::fitIfAlways()
     fitTo(bounds);
 }
 
-void frmAuto::focusNeighbour(int index, int step)
+int frmAuto::neighbourInDirection(int index, Qt::Key arrow) const
 {
-    for (int i = index + step; i >= 0 && i < kBoxCount; i += step) {
-        if (p[i]->isVisible() && p[i]->isEnabled()) {
-            p[i]->setFocus(Qt::OtherFocusReason);
+    if (index < 0 || index >= kBoxCount)
+        return -1;
+    // The axis the arrow points along, screen coordinates growing right and down.
+    QPoint ahead;
+    switch (arrow) {
+    case Qt::Key_Right:
+        ahead = {1, 0};
+        break;
+    case Qt::Key_Left:
+        ahead = {-1, 0};
+        break;
+    case Qt::Key_Down:
+        ahead = {0, 1};
+        break;
+    case Qt::Key_Up:
+        ahead = {0, -1};
+        break;
+    default:
+        return -1;
+    }
+    const QPoint from = p[index]->geometry().center();
+    int best = -1;
+    qint64 bestScore = 0;
+    for (int i = 0; i < kBoxCount; ++i) {
+        if (i == index || !p[i]->isVisible() || !p[i]->isEnabled())
+            continue;
+        const QPoint offset = p[i]->geometry().center() - from;
+        const qint64 along = qint64(offset.x()) * ahead.x() + qint64(offset.y()) * ahead.y();
+        const qint64 aside = std::abs(qint64(offset.x()) * ahead.y()) + std::abs(qint64(offset.y()) * ahead.x());
+        if (along <= 0)
+            continue;
+        // A card straight ahead wins over one off to the side unless that one is much
+        // nearer; among equals the lower position.
+        const qint64 score = along + 2 * aside;
+        if (best < 0 || score < bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void frmAuto::focusFirstCard()
+{
+    for (QLabel *box : std::as_const(p)) {
+        if (box->isVisibleTo(this) && box->isEnabled()) {
+            box->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
+}
+
+void frmAuto::focusNeighbour(int index, Qt::Key arrow)
+{
+    if (const int next = neighbourInDirection(index, arrow); next >= 0)
+        p[next]->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *frmAuto::outerWindow()

@@ -108,6 +108,11 @@ public:
     // Opens the close-up of a box's card (or moves the open close-up to it); null when no
     // card lies there.
     CardCloseUp *openCloseUp(int index);
+    // Puts the keyboard focus on the first shown box, where a reading just laid out starts.
+    void focusFirstCard();
+    // The shown box nearest to a box in the direction of an arrow key (Qt::Key_Left, _Right,
+    // _Up, _Down), as the cards lie on the table: -1 when no card lies that way.
+    int neighbourInDirection(int index, Qt::Key arrow) const;
     // The open close-up, if there is one.
     CardCloseUp *closeUp() const { return m_closeUp; }
 
@@ -160,8 +165,8 @@ private:
     void writeReport();
     // Connects the main window's View menu to this table's zoom, once.
     void connectViewMenu(frmMDI *frame);
-    // Moves the focus to the nearest shown box before (-1) or after (+1) a box.
-    void focusNeighbour(int index, int step);
+    // Moves the focus to the nearest shown box in an arrow's direction from a box.
+    void focusNeighbour(int index, Qt::Key arrow);
     // The card table's window in the main window: the part the Tab order passes as one.
     QWidget *outerWindow();
     // Reads every laid card's picture again for the ratio the table now shows at.

@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -78,6 +79,7 @@ frmManual::frmManual(Shell &shell, QWidget *parent) : QMainWindow(parent), m_she
 
     for (int i = 0; i < kFaceDownCount; ++i) {
         auto *box = new FaceDownBox(fraPictures);
+        DrawsOwnFocusFrame(box);
         box->setObjectName(QStringLiteral("p_") + QString::number(i));
         box->setFrameShape(QFrame::Panel);
         box->setFrameShadow(QFrame::Sunken);
@@ -160,6 +162,16 @@ frmManual::frmManual(Shell &shell, QWidget *parent) : QMainWindow(parent), m_she
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setAlignment(Qt::AlignCenter);
     place(Label6, 1005, 60, 5550, 465);
+    // A one-line invitation: it keeps to one line, in a smaller type where the line would
+    // not fit the label's width.
+    Label6->setWordWrap(false);
+    {
+        QFont font = Label6->font();
+        const int room = Label6->contentsRect().width();
+        while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(Label6->text()) > room)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        Label6->setFont(font);
+    }
 
     connect(cmdBack, &QPushButton::clicked, this, &frmManual::cmdBack_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmManual::cmdCancel_Click);
@@ -198,7 +210,12 @@ void frmManual::Form_Load()
 {
     CurrentReading &reading = m_shell.session().reading;
 
+    // No border and flat: the card back shows as on its neighbours, only without their
+    // sunken border; the picture's own dark edge, which their border covers, stays covered
+    // by the plain background rather than showing as a frame of its own.
+    const int border = p[0]->frameWidth();
     p[1]->setFrameShape(QFrame::NoFrame);
+    p[1]->setContentsMargins(border, border, border, border);
 
     reading.isManualPick = FlagTrue;
 
@@ -333,6 +350,8 @@ void frmManual::layOutAndReport()
     frame->showFrame();
     frame->raise();
     frame->activateWindow();
+    if (frmAuto *table = m_shell.existingCardTable())
+        table->focusFirstCard();
 }
 
 void frmManual::ShowCardInfo(const QString &no)

@@ -66,10 +66,12 @@ frmTarot::frmTarot(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell
 
     txtQ = makeReadOnlyBox(QStringLiteral("txtQ"), client);
     place(txtQ, 120, 480, 9840, 615);
+    txtQ->setAccessibleName(QStringLiteral("Question"));
 
     txtDisp = makeReadOnlyBox(QStringLiteral("txtDisp"), client);
     txtDisp->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     place(txtDisp, 120, 1215, 2760, 3525);
+    txtDisp->setAccessibleName(QStringLiteral("Spread description"));
 
     pctCard = new QLabel(client);
     pctCard->setObjectName(QStringLiteral("pctCard"));
@@ -90,6 +92,8 @@ frmTarot::frmTarot(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell
     lstOption->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The list's frame shows when the keyboard is on it; the chosen row alone does not tell.
     lstOption->setStyleSheet(QStringLiteral("QListWidget:focus { border: 2px solid #FF8C00; }"));
+    DrawsOwnFocusFrame(lstOption);
+    lstOption->setAccessibleName(QStringLiteral("Spread"));
     place(lstOption, 6120, 1215, 3840, 2040);
 
     frmArcane = new QGroupBox(QStringLiteral("Select One Option"), client);

@@ -88,7 +88,9 @@ void frmOpen::keyPressEvent(QKeyEvent *event)
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & ~Qt::KeypadModifier)
         && cmdContd->isEnabled()) {
         event->accept();
-        cmdContd->click();
+        // Enter presses the button that has the focus; from anywhere else it is Continue.
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        (focused && focused->isEnabled() ? focused : cmdContd)->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -12,6 +12,7 @@
 #include "ui/screens/frmtarot.h"
 #include "ui/shell/frmopen.h"
 #include "ui/web/webwindows.h"
+#include "ui/widgets/keyboard.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -33,7 +34,7 @@ Screen *liveScreen(QPointer<Screen> &pointer)
 
 } // namespace
 
-Shell::Shell(Session &session, QObject *parent) : QObject(parent), m_session(session) {}
+Shell::Shell(Session &session, QObject *parent) : QObject(parent), m_session(session) { ShowKeyboardFocusEverywhere(); }
 
 Shell::~Shell()
 {
@@ -158,6 +159,8 @@ void Shell::openAutomaticCast()
     frmAuto *table = cardTable();
     if (auto *window = table ? qobject_cast<QMdiSubWindow *>(table->parentWidget()) : nullptr)
         window->move(0, 0);
+    if (table)
+        table->focusFirstCard();
 }
 
 void Shell::openManualPick()
@@ -216,6 +219,7 @@ bool Shell::reopenReading(qint64 id)
     frame->showFrame();
     frame->raise();
     frame->activateWindow();
+    m_auto->focusFirstCard();
     return true;
 }
 

@@ -38,6 +38,9 @@ frmAbout::frmAbout(Platform &platform, QWidget *parent) : QDialog(parent), m_pla
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
+    // The box opens with the focus on OK, so that Enter closes it; a link is followed by
+    // Enter once the Tab key has put the focus on it.
+    cmdOK->setFocus(Qt::OtherFocusReason);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblTitle);

@@ -1,6 +1,15 @@
 #include "ui/widgets/keyboard.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QColor>
+#include <QFocusFrame>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
@@ -10,6 +19,86 @@
 namespace kesto {
 
 namespace {
+
+constexpr char kOwnFocusFrame[] = "kestoOwnFocusFrame";
+
+// The ring's width in logical pixels: the focus colour, then a dark pixel inside it, so that
+// it shows on light and dark surroundings alike.
+constexpr int kRingWidth = 3;
+
+// The application's style with the focus ring: QFocusFrame asks the style for the ring's
+// margins, whether it lies above the neighbouring controls, and its look.
+class FocusRingStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+            return kRingWidth;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_FocusFrame_AboveWidget)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element != CE_FocusFrame) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRectF ring = QRectF(option->rect);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(FocusFrameColour());
+        QPainterPath band;
+        band.addRect(ring);
+        band.addRect(ring.adjusted(kRingWidth - 1, kRingWidth - 1, 1 - kRingWidth, 1 - kRingWidth));
+        painter->drawPath(band);
+        painter->setPen(QPen(Qt::black, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(ring.adjusted(kRingWidth - 0.5, kRingWidth - 0.5, 0.5 - kRingWidth, 0.5 - kRingWidth));
+        painter->restore();
+    }
+};
+
+// Moves the one focus ring to whichever control takes the focus.
+class FocusRingTracker : public QObject
+{
+public:
+    explicit FocusRingTracker(QObject *parent) : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, &FocusRingTracker::follow);
+    }
+
+private:
+    void follow(QWidget *, QWidget *now)
+    {
+        const bool ringed = now && !now->isWindow() && !now->property(kOwnFocusFrame).toBool();
+        if (!ringed) {
+            if (m_ring)
+                m_ring->setWidget(nullptr);
+            return;
+        }
+        // The ring lives among the control's parents and goes when they do.
+        if (!m_ring) {
+            m_ring = new QFocusFrame(now);
+            m_ring->setObjectName(QStringLiteral("keyboardFocusRing"));
+        }
+        m_ring->setWidget(now);
+    }
+
+    QPointer<QFocusFrame> m_ring;
+};
 
 bool takesTabFocus(const QWidget *widget)
 {
@@ -75,6 +164,28 @@ void EnsureVisibleInScrollAreas(QWidget *widget)
         scrollBy(area->horizontalScrollBar(), dx);
         scrollBy(area->verticalScrollBar(), dy);
     }
+}
+
+QColor FocusFrameColour() { return QColor(0xFF, 0x8C, 0x00); }
+
+void ShowKeyboardFocusEverywhere()
+{
+    static QPointer<FocusRingTracker> tracker;
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app || tracker)
+        return;
+    if (!dynamic_cast<FocusRingStyle *>(QApplication::style())) {
+        // A base of its own: the proxy owns it, and the application's current style goes
+        // when the new one is set.
+        QApplication::setStyle(new FocusRingStyle(QStyleFactory::create(QApplication::style()->name())));
+    }
+    tracker = new FocusRingTracker(app);
+}
+
+void DrawsOwnFocusFrame(QWidget *widget)
+{
+    if (widget)
+        widget->setProperty(kOwnFocusFrame, true);
 }
 
 } // namespace kesto

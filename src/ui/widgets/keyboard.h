@@ -1,5 +1,6 @@
 #pragma once
 
+class QColor;
 class QKeySequence;
 class QPushButton;
 class QString;
@@ -20,5 +21,19 @@ void GiveCommandKey(QPushButton *button, const QKeySequence &key, const QString 
 
 // Scrolls the scroll areas around a widget so that the widget can be seen.
 void EnsureVisibleInScrollAreas(QWidget *widget);
+
+// The colour of the keyboard focus frame, on every control.
+QColor FocusFrameColour();
+
+// Makes the keyboard focus visible on every control of the program: a ring in the focus
+// colour with a dark inner edge follows the control that has the focus, drawn around it by
+// the application's style (a QFocusFrame), so that a default button with the focus, a
+// read-only text box or a list looks different from one without. Installed once for the
+// application; later calls do nothing.
+void ShowKeyboardFocusEverywhere();
+
+// For a control that draws its own focus frame inside itself (the card boxes, the links,
+// the face-down cards): the ring around controls leaves it out.
+void DrawsOwnFocusFrame(QWidget *widget);
 
 } // namespace kesto

@@ -1,6 +1,7 @@
 #include "ui/widgets/linklabel.h"
 
 #include "core/platform/maker.h"
+#include "ui/widgets/keyboard.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -41,6 +42,7 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent) : ClickableLabel(text
     f.setUnderline(true);
     setFont(f);
     setFocusPolicy(Qt::TabFocus);
+    DrawsOwnFocusFrame(this);
 }
 
 void LinkLabel::keyPressEvent(QKeyEvent *event)

@@ -243,6 +243,9 @@ void TestJournal::everyFinishedReadingIsKept()
         QVERIFY2(after.pictures[i] == before.pictures[i], qPrintable(u"box %1"_s.arg(i + 1)));
     // Shown again, not kept again.
     QCOMPARE(w.session.journal.store()->list().size(), 1);
+    // The keyboard is on the first card, not in the report.
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.shell.existingCardTable()->p[0]));
 }
 
 void TestJournal::journalTroubleLeavesTheReadingAlone()

@@ -1,6 +1,7 @@
 // What a screen reader is told, read through the accessibility interfaces: the card boxes of
 // the table with their positions, cards and orientation, the face-down cards, the spread
-// pictures, the reading display, the toolbar buttons and the unlabelled check box.
+// pictures, the reading display, the toolbar buttons and the unlabelled check box; and, over
+// every window, that no control a user can reach is without a name.
 #include "readingwalk.h"
 #include "findchild.h"
 
@@ -9,10 +10,16 @@
 #include "ui/screens/cardcloseup.h"
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
+#include "ui/journal/frmjournal.h"
+#include "ui/web/frmabout.h"
+#include "ui/web/webwindows.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 
@@ -29,6 +36,35 @@ QString accessible(QObject *object, QAccessible::Text text = QAccessible::Name)
     return face ? face->text(text) : QStringLiteral("<no interface>");
 }
 
+// The controls of the windows shown now that take the keyboard focus and have no name for
+// a screen reader: the accessible tree of every window, walked down to its leaves.
+QStringList unnamedControls()
+{
+    QStringList found;
+    std::function<void(QAccessibleInterface *, const QString &, int)> walk
+        = [&](QAccessibleInterface *face, const QString &path, int depth) {
+              if (!face || !face->isValid() || depth > 60)
+                  return;
+              QObject *object = face->object();
+              const QString here = path + QLatin1Char('/')
+                  + (object && !object->objectName().isEmpty()
+                         ? object->objectName()
+                         : (object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("item")));
+              const QAccessible::State state = face->state();
+              if (state.focusable && !state.invisible && !state.disabled
+                  && face->text(QAccessible::Name).trimmed().isEmpty())
+                  found << here;
+              for (int i = 0; i < face->childCount(); ++i)
+                  walk(face->child(i), here, depth + 1);
+          };
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible())
+            walk(QAccessible::queryAccessibleInterface(window), QString(), 0);
+    }
+    return found;
+}
+
 } // namespace
 
 class TestAccessible : public QObject
@@ -43,6 +79,7 @@ private Q_SLOTS:
 
     void cardTable();
     void manualPickAndSpreadScreen();
+    void everyReachableControlHasAName();
 };
 
 void TestAccessible::cardTable()
@@ -117,5 +154,59 @@ void TestAccessible::manualPickAndSpreadScreen()
     QCOMPARE(accessible(table->p[0]), QStringLiteral("1: ") + CardName(7));
 }
 
-QTEST_MAIN(TestAccessible)
+void TestAccessible::everyReachableControlHasAName()
+{
+    // The mode screen, with the About box and the journal over it.
+    w->shell.showModeScreen();
+    frmAbout about(w->platform);
+    about.show();
+    w->shell.showJournal();
+    QVERIFY2(unnamedControls().isEmpty(), qPrintable(unnamedControls().join(QStringLiteral(", "))));
+    about.close();
+    w->shell.existingJournal()->close();
+
+    // The querent and spread screens, the manual pick, the main window with the card table
+    // and a close-up.
+    frmTarot *tarot = w->toSpreadScreen();
+    QVERIFY2(unnamedControls().isEmpty(), qPrintable(unnamedControls().join(QStringLiteral(", "))));
+    ReadingWalk::choose(tarot, kTwoCards, Deck::Whole, false);
+    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QPointer<frmManual> manual = w->shell.existingManualPickScreen();
+    QVERIFY(manual);
+    QVERIFY2(unnamedControls().isEmpty(), qPrintable(unnamedControls().join(QStringLiteral(", "))));
+    for (int card : {4, 9})
+        w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
+    QTest::mouseClick(manual->p[0], Qt::LeftButton);
+    QTest::mouseClick(manual->p[1], Qt::LeftButton);
+    QTRY_VERIFY(!manual);
+    frmAuto *table = w->shell.existingCardTable();
+    QVERIFY(table);
+    table->openCloseUp(0);
+    QVERIFY2(unnamedControls().isEmpty(), qPrintable(unnamedControls().join(QStringLiteral(", "))));
+    table->closeUp()->close();
+
+    // The main window in its dictionary arrangement, with both browser windows.
+    QFile dictionary(qEnvironmentVariable("KESTO_PROGRAM_DIR") + QStringLiteral("/tarot.dll"));
+    QVERIFY(dictionary.open(QIODevice::ReadOnly));
+    w->folder.writeFile(QStringLiteral("tarot.dll"), dictionary.readAll());
+    QTest::mouseClick(child<QPushButton>(w->shell.existingMainWindow(), "cmdRestart"), Qt::LeftButton);
+    QTRY_VERIFY(w->shell.modeScreen() && w->shell.modeScreen()->isVisible());
+    frmOpen *open = w->shell.modeScreen();
+    clickBox(open->optDictionary);
+    QTest::mouseClick(open->cmdContd, Qt::LeftButton);
+    frmMDI *frame = w->shell.existingMainWindow();
+    QVERIFY(frame && frame->isVisible());
+    frame->webWindows()->openWebSearch();
+    QVERIFY2(unnamedControls().isEmpty(), qPrintable(unnamedControls().join(QStringLiteral(", "))));
+}
+
+int main(int argc, char *argv[])
+{
+    // The dictionary's browser windows embed the web engine, which needs shared contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestAccessible test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_accessible.moc"

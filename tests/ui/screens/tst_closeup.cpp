@@ -8,10 +8,16 @@
 #include "ui/screens/cardcloseup.h"
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
+#include "ui/mainwindow/frmmdi.h"
+#include "ui/web/browserwindow.h"
+#include "ui/web/frmmain.h"
+#include "ui/web/webwindows.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -219,6 +225,22 @@ void TestCloseUp::dictionaryEntry()
     closeUp->showCard(0);
     QVERIFY(closeUp->cmdEntry->isEnabled());
     QCOMPARE(closeUp->dictionaryLink(), QStringLiteral("https://en.wikipedia.org/wiki/Death_(tarot_card)"));
+
+    // The entry opens in front of the card table, with the focus, once the main window is
+    // active again; the close-up is gone.
+    QPointer<CardCloseUp> guard(closeUp);
+    QVERIFY(QTest::qWaitForWindowActive(closeUp));
+    QTest::mouseClick(closeUp->cmdEntry, Qt::LeftButton);
+    QTRY_VERIFY(!guard || !guard->isVisible());
+    frmMDI *frame = w->shell.existingMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    frmMain *browser = frame->webWindows()->dictionaryBrowser();
+    QVERIFY(browser);
+    auto *area = frame->findChild<QMdiArea *>(QStringLiteral("mdiArea"));
+    QWidget *entry = OuterWindow(browser);
+    QTRY_COMPARE(static_cast<QWidget *>(area->activeSubWindow()), entry);
+    QCOMPARE(static_cast<QWidget *>(area->subWindowList(QMdiArea::StackingOrder).constLast()), entry);
+    QVERIFY(QApplication::focusWidget() == entry || entry->isAncestorOf(QApplication::focusWidget()));
 }
 
 QTEST_MAIN(TestCloseUp)

@@ -2,15 +2,21 @@
 // mode screen to the report, driven by key events sent where the focus is; the card table's
 // focus and Tab order; the spread screen's command keys.
 #include "readingwalk.h"
+#include "ui/widgets/keyboard.h"
 #include "ui/widgets/linklabel.h"
 #include "findchild.h"
 
+#include "ui/journal/frmjournal.h"
 #include "ui/mainwindow/frmmdi.h"
+#include "core/reading/spreads.h"
 #include "ui/screens/cardcloseup.h"
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QLabel>
+#include <QSet>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -100,6 +106,10 @@ private Q_SLOTS:
     void automaticReadingByKeys();
     void manualPickByKeys();
     void linksByKeys();
+    void enterOnJournalButtonAndEscInJournal();
+    void focusShowsOnDefaultButton();
+    void arrowsFollowTheLayout_data();
+    void arrowsFollowTheLayout();
 };
 
 void TestKeyboard::automaticReadingByKeys()
@@ -126,8 +136,9 @@ void TestKeyboard::automaticReadingByKeys()
     frmMDI *frame = w->shell.existingMainWindow();
     QVERIFY(waitActive(frame));
 
-    // Tab reaches the cards; arrows move among them; Enter opens the close-up, Esc closes it.
-    QVERIFY(tabTo([&](QWidget *widget) { return widget == table->p[0]; }));
+    // The reading opens with the focus on its first card; arrows move among the cards; Enter
+    // opens the close-up, Esc closes it.
+    QTRY_COMPARE(QApplication::focusWidget(), table->p[0]);
     press(Qt::Key_Right);
     QCOMPARE(QApplication::focusWidget(), table->p[1]);
     press(Qt::Key_Right);
@@ -214,6 +225,9 @@ void TestKeyboard::manualPickByKeys()
     QVERIFY(w->report().contains(CardTitle(30, false)));
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table && table->p[1]->isVisible());
+    // The main window opens with the focus on the first card.
+    QVERIFY(waitActive(table));
+    QTRY_COMPARE(QApplication::focusWidget(), table->p[0]);
 }
 
 void TestKeyboard::linksByKeys()
@@ -234,6 +248,142 @@ void TestKeyboard::linksByKeys()
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(w->platform.openedAddresses.size(), 2);
     QCOMPARE(QApplication::focusWidget(), open->cmdContd);
+}
+
+void TestKeyboard::enterOnJournalButtonAndEscInJournal()
+{
+    // Enter on the mode screen's journal button opens the journal; it does not press
+    // Continue (which, with no mode chosen, would ask for one). Esc closes the journal.
+    w->shell.showModeScreen();
+    QPointer<frmOpen> open = w->shell.modeScreen();
+    QVERIFY(waitActive(open));
+    QVERIFY(tabTo([&](QWidget *widget) { return widget == open->cmdJournal; }));
+    press(Qt::Key_Return);
+    QVERIFY(w->platform.messages.isEmpty());
+    QPointer<frmJournal> journal = w->shell.existingJournal();
+    QVERIFY(journal && journal->isVisible());
+    QVERIFY(open->isVisible());
+    QVERIFY(waitActive(journal));
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!journal);
+    // Enter anywhere else on the mode screen is still Continue.
+    open->activateWindow();
+    QVERIFY(waitActive(open));
+    open->optReading->setFocus();
+    press(Qt::Key_Space);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!open || !open->isVisible());
+    QVERIFY(w->session.reading.readingMode == FlagTrue);
+}
+
+void TestKeyboard::focusShowsOnDefaultButton()
+{
+    // Continue.... is the mode screen's default button: with the focus on it the screen
+    // looks different around it from the screen with the focus elsewhere.
+    w->shell.showModeScreen();
+    frmOpen *open = w->shell.modeScreen();
+    QVERIFY(waitActive(open));
+    QVERIFY(open->cmdContd->isDefault());
+    const QRect button = open->cmdContd->geometry();
+    const QRect around = button.adjusted(-3, -3, 3, 3);
+    auto ringPixels = [&] {
+        const QImage shot = open->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QList<QRgb> pixels;
+        for (int x = around.left(); x <= around.right(); ++x)
+            pixels << shot.pixel(x, around.top()) << shot.pixel(x, around.bottom());
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            pixels << shot.pixel(around.left(), y) << shot.pixel(around.right(), y);
+        return pixels;
+    };
+    open->optReading->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QList<QRgb> without = ringPixels();
+    open->cmdContd->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QList<QRgb> with = ringPixels();
+    QVERIFY(with != without);
+    QVERIFY(with.contains(FocusFrameColour().rgb()));
+    QVERIFY(!without.contains(FocusFrameColour().rgb()));
+}
+
+void TestKeyboard::arrowsFollowTheLayout_data()
+{
+    // Moves as "from key to", positions counted from 1; "-" where no card lies that way and
+    // the focus stays.
+    QTest::addColumn<int>("spread");
+    QTest::addColumn<QString>("moves");
+    QTest::newRow("Celtic Cross") << int(kCelticCross)
+                                  << QStringLiteral("5 Down 1, 3 Up 1, 4 Right 1, 1 Right 6, 6 Right 9, 9 Down 8, "
+                                                    "8 Down 7, 7 Down -, 9 Up 10, 10 Left 5, 1 Left 2, 2 Left 4");
+    QTest::newRow("One Card") << int(kOneCard) << QStringLiteral("1 Right -, 1 Left -, 1 Up -, 1 Down -");
+    QTest::newRow("Two Cards") << int(kTwoCards) << QStringLiteral("1 Right 2, 2 Left 1, 1 Down -, 2 Right -");
+    QTest::newRow("Three Cards") << int(kThreeCards) << QStringLiteral("1 Right 2, 2 Right 3, 3 Left 2, 2 Up -");
+    QTest::newRow("Eliphas Levy Wheel")
+        << int(kEliphasLevyWheel)
+        << QStringLiteral("1 Right 2, 1 Down 3, 1 Left 4, 1 Up 5, 5 Down 1, 2 Left 1, 4 Up 5, 3 Down -");
+    QTest::newRow("Line Spread") << int(kLineSpread)
+                                 << QStringLiteral("1 Left 2, 3 Right 2, 5 Right 4, 1 Right -, 5 Left -");
+    QTest::newRow("Seven Card Chakra")
+        << int(kChakraLayout) << QStringLiteral("7 Down 6, 4 Down 3, 2 Down 1, 1 Down -, 1 Up 2, 6 Up 7, 7 Up -, 4 Left -");
+    QTest::newRow("Four Seasons")
+        << int(kFourSeasons)
+        << QStringLiteral("1 Right 5, 1 Up 4, 1 Down 2, 5 Left 1, 4 Right 6, 2 Right 8, 6 Down 8, 3 Up -");
+}
+
+void TestKeyboard::arrowsFollowTheLayout()
+{
+    QFETCH(int, spread);
+    QFETCH(QString, moves);
+    frmTarot *tarot = w->toSpreadScreen();
+    ReadingWalk::choose(tarot, spread, Deck::Whole, false);
+    const int count = SpreadByIndex(spread)->cardCount;
+    for (int card = 0; card < count; ++card)
+        w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
+    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    frmAuto *table = w->shell.existingCardTable();
+    QVERIFY(table);
+    QVERIFY(waitActive(table));
+
+    const QHash<QString, Qt::Key> keys{{QStringLiteral("Left"), Qt::Key_Left},
+                                       {QStringLiteral("Right"), Qt::Key_Right},
+                                       {QStringLiteral("Up"), Qt::Key_Up},
+                                       {QStringLiteral("Down"), Qt::Key_Down}};
+    for (const QString &move : moves.split(QStringLiteral(", "))) {
+        const QStringList parts = move.split(QLatin1Char(' '));
+        QCOMPARE(parts.size(), 3);
+        const int from = parts[0].toInt() - 1;
+        const int to = parts[2] == u"-" ? from : parts[2].toInt() - 1;
+        table->p[from]->setFocus();
+        press(keys.value(parts[1]));
+        QVERIFY2(QApplication::focusWidget() == table->p[to], qPrintable(move));
+    }
+
+    // Over every card and arrow: the focus goes to a card lying that way (its centre further
+    // in the arrow's direction), and from the first card every card can be reached.
+    QSet<int> reached{0};
+    QList<int> queue{0};
+    while (!queue.isEmpty()) {
+        const int from = queue.takeFirst();
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            table->p[from]->setFocus();
+            press(it.value());
+            const int to = table->p.indexOf(qobject_cast<QLabel *>(QApplication::focusWidget()));
+            QVERIFY(to >= 0 && to < count);
+            if (to == from)
+                continue;
+            const QPoint step = table->p[to]->geometry().center() - table->p[from]->geometry().center();
+            const int along = it.key() == u"Left" ? -step.x()
+                : it.key() == u"Right"            ? step.x()
+                : it.key() == u"Up"               ? -step.y()
+                                                  : step.y();
+            QVERIFY2(along > 0, qPrintable(QStringLiteral("%1 %2 %3").arg(from + 1).arg(it.key()).arg(to + 1)));
+            if (!reached.contains(to)) {
+                reached.insert(to);
+                queue.append(to);
+            }
+        }
+    }
+    QCOMPARE(reached.size(), count);
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void missingPictureLeavesNumberedEmptyBox();
     void leavingBeforeTheLastPick_data();
     void leavingBeforeTheLastPick();
+    void invitationAndFlatSecondCard();
 };
 
 void TestManual::screenTexts_data()
@@ -424,6 +425,35 @@ void TestManual::leavingBeforeTheLastPick()
     QCOMPARE(visibleFaceDown(next), 78);
     QCOMPARE(next->pickCount, qint16(0));
     QCOMPARE(next->txtDisp->toPlainText(), positionText(kCelticCross, 1));
+}
+
+void TestManual::invitationAndFlatSecondCard()
+{
+    frmTarot *tarot = w->toSpreadScreen();
+    ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, false);
+    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    frmManual *manual = w->shell.existingManualPickScreen();
+    QVERIFY(manual);
+
+    // The invitation stays on one line within its label.
+    QVERIFY(!manual->Label6->wordWrap());
+    QVERIFY(QFontMetrics(manual->Label6->font()).horizontalAdvance(manual->Label6->text())
+            <= manual->Label6->contentsRect().width());
+
+    // The second face-down card has no border: it shows what its neighbour shows inside its
+    // border, and around that the plain background, not a dark edge of the picture.
+    QCOMPARE(manual->p[1]->frameShape(), QFrame::NoFrame);
+    const QImage flat = manual->p[1]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage framed = manual->p[2]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(flat.size(), framed.size());
+    const int border = manual->p[2]->frameWidth();
+    const QRect inside = flat.rect().adjusted(border, border, -border, -border);
+    QCOMPARE(flat.copy(inside), framed.copy(inside));
+    const QRgb background = manual->p[1]->palette().color(QPalette::Window).rgb();
+    for (int x = 0; x < flat.width(); ++x) {
+        QCOMPARE(flat.pixel(x, 0), background);
+        QCOMPARE(flat.pixel(x, flat.height() - 1), background);
+    }
 }
 
 QTEST_MAIN(TestManual)

@@ -3,6 +3,7 @@
 #include "ui/web/frmabout.h"
 #include "ui/widgets/linklabel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -16,6 +17,7 @@ class tst_About : public QObject
 
 private Q_SLOTS:
     void aboutBoxLinks();
+    void enterPressesOk();
 };
 
 void tst_About::aboutBoxLinks()
@@ -33,6 +35,27 @@ void tst_About::aboutBoxLinks()
     QVERIFY(p.openedAddresses[1].endsWith(QStringLiteral("page=fully-branded")));
     QTest::mouseClick(about.cmdOK, Qt::LeftButton);
     QVERIFY(!about.isVisible());
+}
+
+void tst_About::enterPressesOk()
+{
+    // The box opens with the focus on OK: Enter closes it and follows no link. Once Tab has
+    // put the focus on a link, Enter follows that link.
+    FakePlatform p;
+    frmAbout about(p);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    QCOMPARE(QApplication::focusWidget(), about.cmdOK);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!about.isVisible());
+    QCOMPARE(about.result(), int(QDialog::Accepted));
+    QVERIFY(p.openedAddresses.isEmpty());
+
+    about.show();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    about.lblHomePage->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(about.lblHomePage, Qt::Key_Return);
+    QCOMPARE(p.openedAddresses.size(), 1);
 }
 
 QTEST_MAIN(tst_About)
