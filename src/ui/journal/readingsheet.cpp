@@ -9,7 +9,7 @@
 #include "core/rotation/cardturner.h"
 #include "ui/journal/journalmodel.h"
 #include "ui/screens/frmauto.h"
-#include "ui/screens/placement.h"
+#include "core/reading/placement.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

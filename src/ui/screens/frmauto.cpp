@@ -11,7 +11,7 @@
 #include "core/reading/deck.h"
 #include "core/reading/draw.h"
 #include "core/reading/layouts.h"
-#include "ui/screens/placement.h"
+#include "core/reading/placement.h"
 #include "ui/screens/cardcloseup.h"
 #include "core/reading/spreads.h"
 #include "ui/shell/shell.h"

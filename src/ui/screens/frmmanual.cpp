@@ -8,7 +8,7 @@
 #include "core/reading/spreads.h"
 #include "ui/screens/frmauto.h"
 #include "core/reading/layouts.h"
-#include "ui/screens/placement.h"
+#include "core/reading/placement.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/twipsplacement.h"
 #include "ui/widgets/screenwindow.h"

@@ -9,7 +9,7 @@
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
 #include "core/reading/layouts.h"
-#include "ui/screens/placement.h"
+#include "core/reading/placement.h"
 
 #include <QAction>
 #include <QApplication>

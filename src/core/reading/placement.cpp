@@ -1,4 +1,4 @@
-#include "ui/screens/placement.h"
+#include "core/reading/placement.h"
 
 #include "core/reading/spreads.h"
 

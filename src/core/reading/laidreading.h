@@ -1,0 +1,66 @@
+#pragma once
+#include "core/reading/currentreading.h"
+#include "core/reading/layouts.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <optional>
+
+namespace kesto {
+
+// The turn a laid card's upright picture is shown at.
+enum class CardAngle {
+    Upright = 0,
+    Sideways = 90, // the crossing position: a quarter turn, whichever way the card came
+    UpsideDown = 180, // a reversed card anywhere else
+};
+
+// Degrees of a turn, for the rotation engine.
+inline constexpr double Degrees(CardAngle angle) { return double(int(angle)); }
+
+// One card as it lies on the table.
+struct LaidCard
+{
+    int position = 0; // counted from 1
+    CardId card = -1;
+    // The top-left corner of the card's box in twips from the table's client area; none
+    // when the reading's layout is unknown.
+    std::optional<QPoint> originTwips;
+    CardAngle angle = CardAngle::Upright;
+    bool reversed = false; // the report reads the card's reversed meaning
+
+    // The box the card covers in twips (its picture's size, on its side when sideways); null
+    // without an origin.
+    QRect boxTwips() const;
+
+    friend bool operator==(const LaidCard &, const LaidCard &) = default;
+};
+
+// A finished reading as its cards lie: every view of a reading (the card table, the manual
+// pick's placements, the printed sheet, the close-up) lays cards from this one value.
+struct LaidReading
+{
+    std::optional<SpreadIndex> layout;
+    QList<LaidCard> cards; // in position order, at most one per position of the layout
+    QRect extentTwips; // every box of the layout, laid or not; null for an unknown layout
+};
+
+// Which way a card lies at a position: the crossing position turns it sideways (the report
+// may still read it reversed), any other position upside down when it is reversed.
+CardAngle AngleFor(const LayoutPosition &position, bool reversed);
+
+// One card laid at position 1.. of a layout. Outside the layout's positions the card has no
+// origin and lies upside down exactly when it is reversed.
+LaidCard LayCard(std::optional<SpreadIndex> layout, int position, CardId card, bool reversed);
+
+// The cards a finished reading reports, in order: an automatic cast's draw keeps one spare
+// slot at the end, which is no card of the reading.
+QList<CardId> ReportedCards(const CurrentReading &reading);
+
+// A finished reading (cast, manual pick, or a kept one restored) laid out in its layout. At
+// most kMaxLayoutPositions cards are laid; a card is reversed when the reading's reversed
+// cards hold it.
+LaidReading LayReading(const CurrentReading &reading);
+
+} // namespace kesto
