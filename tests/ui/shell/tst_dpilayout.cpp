@@ -15,6 +15,7 @@
 #include "ui/screens/frmmanual.h"
 #include "ui/widgets/twipsplacement.h"
 
+#include <QFocusFrame>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTest>
@@ -42,9 +43,12 @@ QRect twipsGeometry(const QWidget *w)
 // Where a control lies within a window, in the window's pixels.
 QRect rectIn(const QWidget *w, const QWidget *window) { return {w->mapTo(window, QPoint(0, 0)), w->size()}; }
 
+// The keyboard focus ring is no control of the screen: it follows the focus and lies around
+// the focused control by design.
 bool isNamedControl(const QWidget *w)
 {
-    return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
+    return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))
+        && !qobject_cast<const QFocusFrame *>(w);
 }
 
 // What is wrong with a window's layout, every fault named, so that one run lists them all.
