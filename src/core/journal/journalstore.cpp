@@ -1,6 +1,7 @@
 #include "core/journal/journalstore.h"
 
 #include "core/reading/deck.h"
+#include "core/reading/laidreading.h"
 
 #include <QDir>
 #include <QFile>
@@ -340,12 +341,10 @@ void JournalReading::restoreInto(CurrentReading &reading) const
 
 QList<CardId> JournalReading::reportedCards() const
 {
-    if (!drawnCards)
-        return {};
-    QList<CardId> cards = *drawnCards;
-    if (isManualPick != FlagTrue && !cards.isEmpty())
-        cards.removeLast();
-    return cards;
+    CurrentReading reading;
+    reading.isManualPick = isManualPick;
+    reading.drawnCards = drawnCards;
+    return ReportedCards(reading);
 }
 
 int JournalReading::reversedCount() const

@@ -5,11 +5,11 @@
 #include "core/platform/platform.h"
 #include "core/platform/regularfile.h"
 #include "core/reading/deck.h"
+#include "core/reading/laidreading.h"
 #include "core/reading/layouts.h"
 #include "core/rotation/cardturner.h"
 #include "ui/journal/journalmodel.h"
 #include "ui/screens/frmauto.h"
-#include "core/reading/placement.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -131,29 +131,25 @@ CardTablePieces cardTablePieces(Platform &platform, const JournalReading &readin
     CardTablePieces pieces;
     CurrentReading cast;
     reading.restoreInto(cast);
-    const auto layout = FinishedReadingLayout(cast);
-    const QList<CardId> cards = reading.reportedCards();
-    if (!layout || cards.isEmpty())
+    const LaidReading laid = LayReading(cast);
+    if (laid.extentTwips.isNull() || laid.cards.isEmpty())
         return pieces;
-    const QRect bounds = LayoutBoundsTwips(*layout);
-    if (bounds.isNull())
-        return pieces;
+    const QRect bounds = laid.extentTwips;
     const int margin = 10;
     pieces.size = QSize(bounds.width() / kPictureTwipsPerPixel + 2 * margin,
                         bounds.height() / kPictureTwipsPerPixel + 2 * margin);
     CardTurner turner;
-    for (int i = 0; i < std::min(int(cards.size()), int(frmAuto::kBoxCount)); ++i) {
-        const auto position = LayoutPositionOf(*layout, i + 1);
-        if (!position)
+    for (const LaidCard &laidCard : laid.cards) {
+        if (!laidCard.originTwips)
             continue;
         CardTablePieces::Card card;
-        card.at = QPoint((position->left - bounds.left()) / kPictureTwipsPerPixel + margin,
-                         (position->top - bounds.top()) / kPictureTwipsPerPixel + margin);
-        card.number = i + 1;
-        card.picture = LoadCardPicture(platform, cards[i], pictureRatio);
-        if (!card.picture.isNull() && (position->quarterTurned || IsInArray(cards[i], reading.reversedCards))) {
+        const QPoint offset = *laidCard.originTwips - bounds.topLeft();
+        card.at = QPoint(offset.x() / kPictureTwipsPerPixel + margin, offset.y() / kPictureTwipsPerPixel + margin);
+        card.number = laidCard.position;
+        card.picture = LoadCardPicture(platform, laidCard.card, pictureRatio);
+        if (!card.picture.isNull() && laidCard.angle != CardAngle::Upright) {
             turner.sourcePicture = card.picture;
-            card.picture = turner.turn(position->quarterTurned ? 90.0 : 180.0, [] {});
+            card.picture = turner.turn(Degrees(laidCard.angle), [] {});
         }
         pieces.cards.append(card);
     }
