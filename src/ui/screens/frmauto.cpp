@@ -11,6 +11,7 @@
 #include "core/reading/deck.h"
 #include "core/reading/draw.h"
 #include "core/reading/layouts.h"
+#include "core/reading/laidreading.h"
 #include "core/reading/placement.h"
 #include "ui/screens/cardcloseup.h"
 #include "core/reading/spreads.h"
@@ -568,24 +569,18 @@ void frmAuto::castAllowingReversed(int count, const DeckOptions &options)
 
 void frmAuto::layOutKeptReading(const CurrentReading &reading)
 {
-    const bool manual = reading.isManualPick == FlagTrue;
-    const auto layout = FinishedReadingLayout(reading);
-    m_layout = layout.value_or(-1);
-    QList<CardId> cards = reading.drawnCards.value_or(QList<CardId>());
-    if (!manual && !cards.isEmpty())
-        cards.removeLast(); // the automatic cast's spare slot
-    const int shown = std::min(int(cards.size()), int(kBoxCount));
-    for (int i = 0; i < shown; ++i) {
-        const auto position = layout ? LayoutPositionOf(*layout, i + 1) : std::nullopt;
-        if (position)
-            moveBox(i, *position);
-        const CardId card = cards[i];
-        if (position && position->quarterTurned)
-            turnCardInto(i, card, 90.0);
-        else if (IsInArray(card, reading.reversedCards))
-            turnCardInto(i, card, 180.0);
+    const LaidReading laid = LayReading(reading);
+    m_layout = laid.layout.value_or(-1);
+    for (const LaidCard &card : laid.cards) {
+        const int i = card.position - 1;
+        if (i >= kBoxCount)
+            break;
+        if (card.originTwips)
+            moveBoxTo(i, *card.originTwips);
+        if (card.angle == CardAngle::Upright)
+            loadCardInto(i, card.card);
         else
-            loadCardInto(i, card);
+            turnCardInto(i, card.card, Degrees(card.angle));
         showPosition(i);
     }
     fitIfAlways();
@@ -748,11 +743,13 @@ void frmAuto::setStagedPicture(const QImage &picture)
         Img->setPixmap(QPixmap::fromImage(picture));
 }
 
-void frmAuto::moveBox(int index, const LayoutPosition &position)
+void frmAuto::moveBox(int index, const LayoutPosition &position) { moveBoxTo(index, QPoint(position.left, position.top)); }
+
+void frmAuto::moveBoxTo(int index, QPoint originTwips)
 {
     if (index < 0 || index >= kBoxCount)
         return;
-    m_places[index] = QPoint(px(this, position.left), px(this, position.top));
+    m_places[index] = QPoint(px(this, originTwips.x()), px(this, originTwips.y()));
     if (m_zoom == 1.0)
         p[index]->move(m_places[index]);
     else

@@ -93,6 +93,7 @@ public:
     void setStagedPicture(const QImage &picture);
     // Moves a box's top-left corner to a layout position (twips on the table).
     void moveBox(int index, const LayoutPosition &position);
+    void moveBoxTo(int index, QPoint originTwips);
     // Enables and shows a position's number label and box.
     void showPosition(int index);
     // Shows a position and paints its box at once, for a caller that holds off the event

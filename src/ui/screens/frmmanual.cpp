@@ -8,6 +8,7 @@
 #include "core/reading/spreads.h"
 #include "ui/screens/frmauto.h"
 #include "core/reading/layouts.h"
+#include "core/reading/laidreading.h"
 #include "core/reading/placement.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/twipsplacement.h"
@@ -462,13 +463,14 @@ void frmManual::placePosition(SpreadIndex spread, int picIndex)
 
     // The crossing card lies across position 1 as its upright picture turned a quarter,
     // whichever way the pick laid it.
-    if (spread == kCelticCross && picIndex == 1) {
-        const CardArray &drawn = m_shell.session().reading.drawnCards;
-        const CardId card = drawn && drawn->size() > 1 ? drawn->at(1) : -1;
+    const CardArray &drawn = m_shell.session().reading.drawnCards;
+    const CardId card = drawn && drawn->size() > picIndex ? drawn->at(picIndex) : -1;
+    const LaidCard laid = LayCard(spread, picIndex + 1, card, false);
+    if (laid.angle == CardAngle::Sideways) {
         turner.sourcePicture = LoadCardPicture(m_shell.platform(), card, table->pictureRatio());
         setStagedPicture(turner.sourcePicture);
-        RotateImage(90.0);
-        table->setBoxPicture(1, Img->pixmap());
+        RotateImage(Degrees(laid.angle));
+        table->setBoxPicture(picIndex, Img->pixmap());
         Img->hide();
     }
 
