@@ -352,14 +352,17 @@ void frmTarot::cmdAuto_Click()
     publishChoice();
 
     // On screen before the pause: repainting the window alone would leave a newly shown
-    // child to the next event loop pass, which the pause holds off.
+    // child to the next event loop pass, which the pause holds off. The panel is painted
+    // here at once; the rest of the window is painted whole only before the pause, since
+    // without it the cast's first yield paints whatever else changed.
     picMessage->show();
     picMessage->raise();
     picMessage->repaint();
-    repaint();
 
-    if (!chkRev->isChecked())
+    if (!chkRev->isChecked()) {
+        repaint();
         m_shell.platform().pause(3000);
+    }
 
     reading.isManualPick = FlagFalse;
     reading.startedByAutoCast = FlagTrue;
