@@ -1,5 +1,6 @@
 #include "readingwalk.h"
 #include "findchild.h"
+#include "runtool.h"
 
 #include "core/journal/journal.h"
 #include "core/journal/reportdocument.h"
@@ -628,15 +629,6 @@ void TestJournal::noteSavedAsTyped()
 }
 
 namespace {
-
-QString runTool(const QString &tool, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QString words(const QString &text) { return text.simplified(); }
 

@@ -1,4 +1,5 @@
 #include "readingwalk.h"
+#include "runtool.h"
 
 #include "core/journal/journal.h"
 #include "core/journal/reportdocument.h"
@@ -30,15 +31,6 @@ using namespace kesto::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString runTool(const QString &tool, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // A word of a PDF as pdftotext finds it: its text, its page (from 0) and its box in points.
 struct Word
