@@ -507,14 +507,14 @@ void frmAuto::castUpright(int count, const DeckOptions &options)
 
     const auto layout = CastLayoutFor(count, reading.spreadName);
     for (int i = 0; i < shown; ++i) {
-        const auto position = layout ? LayoutPositionOf(*layout, i + 1) : std::nullopt;
-        if (position)
-            moveBox(i, *position);
         const CardId card = reading.drawnCards && i < reading.drawnCards->size() ? reading.drawnCards->at(i) : -1;
-        if (position && position->quarterTurned)
-            turnCardInto(i, card, 90.0);
-        else
+        const LaidCard laid = LayCard(layout, i + 1, card, false);
+        if (laid.originTwips)
+            moveBoxTo(i, *laid.originTwips);
+        if (laid.angle == CardAngle::Upright)
             loadCardInto(i, card);
+        else
+            turnCardInto(i, card, Degrees(laid.angle));
         recordCard(i);
         showProgress(i);
     }
@@ -534,12 +534,9 @@ void frmAuto::castAllowingReversed(int count, const DeckOptions &options)
     const int shown = std::min(count, int(kBoxCount));
 
     const auto layout = CastLayoutFor(count, reading.spreadName);
-    QList<bool> crossing(shown, false);
     for (int i = 0; i < shown; ++i) {
-        if (const auto position = layout ? LayoutPositionOf(*layout, i + 1) : std::nullopt) {
-            moveBox(i, *position);
-            crossing[i] = position->quarterTurned;
-        }
+        if (const auto origin = LayCard(layout, i + 1, -1, false).originTwips)
+            moveBoxTo(i, *origin);
     }
 
     for (int i = 0; i < shown; ++i) {
@@ -548,11 +545,9 @@ void frmAuto::castAllowingReversed(int count, const DeckOptions &options)
         const float fraction = platform.randomFraction();
         const CardId card = reading.drawnCards && i < reading.drawnCards->size() ? reading.drawnCards->at(i) : -1;
         const bool reversed = ChooseOrientation(reading, count, i, fraction);
-        if (crossing[i]) {
-            turnCardInto(i, card, 90.0);
-            showPosition(i);
-        } else if (reversed) {
-            turnCardInto(i, card, 180.0);
+        const CardAngle angle = LayCard(layout, i + 1, card, reversed).angle;
+        if (angle != CardAngle::Upright) {
+            turnCardInto(i, card, Degrees(angle));
             showPosition(i);
         } else {
             p[i]->setEnabled(true);
