@@ -3,6 +3,7 @@
 #include "core/reading/placement.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kesto {
 
@@ -58,6 +59,45 @@ LaidReading LayReading(const CurrentReading &reading)
     for (int i = 0; i < count; ++i)
         laid.cards.append(LayCard(laid.layout, i + 1, cards[i], IsInArray(cards[i], reading.reversedCards)));
     return laid;
+}
+
+int NearestBoxInDirection(const QList<std::optional<QRect>> &boxes, int from, Heading heading)
+{
+    if (from < 0 || from >= boxes.size() || !boxes[from])
+        return -1;
+    QPoint ahead;
+    switch (heading) {
+    case Heading::Right:
+        ahead = {1, 0};
+        break;
+    case Heading::Left:
+        ahead = {-1, 0};
+        break;
+    case Heading::Down:
+        ahead = {0, 1};
+        break;
+    case Heading::Up:
+        ahead = {0, -1};
+        break;
+    }
+    const QPoint centre = boxes[from]->center();
+    int best = -1;
+    qint64 bestScore = 0;
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (i == from || !boxes[i])
+            continue;
+        const QPoint offset = boxes[i]->center() - centre;
+        const qint64 along = qint64(offset.x()) * ahead.x() + qint64(offset.y()) * ahead.y();
+        const qint64 aside = std::abs(qint64(offset.x()) * ahead.y()) + std::abs(qint64(offset.y()) * ahead.x());
+        if (along <= 0)
+            continue;
+        const qint64 score = along + 2 * aside;
+        if (best < 0 || score < bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best;
 }
 
 } // namespace kesto

@@ -63,4 +63,14 @@ QList<CardId> ReportedCards(const CurrentReading &reading);
 // cards hold it.
 LaidReading LayReading(const CurrentReading &reading);
 
+// The four ways the arrow keys move among laid cards, screen coordinates growing right and
+// down.
+enum class Heading { Left, Right, Up, Down };
+
+// Of the boxes (none where no card lies), the index of the one nearest box `from` in the
+// heading: its centre lies ahead of `from`'s centre, and the smallest distance ahead plus
+// twice the distance aside wins, so a card straight ahead wins over one off to the side
+// unless that one is much nearer; among equals the lower index. -1 when none lies that way.
+int NearestBoxInDirection(const QList<std::optional<QRect>> &boxes, int from, Heading heading);
+
 } // namespace kesto

@@ -358,44 +358,30 @@ int frmAuto::neighbourInDirection(int index, Qt::Key arrow) const
 {
     if (index < 0 || index >= kBoxCount)
         return -1;
-    // The axis the arrow points along, screen coordinates growing right and down.
-    QPoint ahead;
+    Heading heading;
     switch (arrow) {
     case Qt::Key_Right:
-        ahead = {1, 0};
+        heading = Heading::Right;
         break;
     case Qt::Key_Left:
-        ahead = {-1, 0};
+        heading = Heading::Left;
         break;
     case Qt::Key_Down:
-        ahead = {0, 1};
+        heading = Heading::Down;
         break;
     case Qt::Key_Up:
-        ahead = {0, -1};
+        heading = Heading::Up;
         break;
     default:
         return -1;
     }
-    const QPoint from = p[index]->geometry().center();
-    int best = -1;
-    qint64 bestScore = 0;
+    // The boxes as they lie now, zoomed or not; a hidden or disabled box is no card to go to.
+    QList<std::optional<QRect>> boxes(kBoxCount);
     for (int i = 0; i < kBoxCount; ++i) {
-        if (i == index || !p[i]->isVisible() || !p[i]->isEnabled())
-            continue;
-        const QPoint offset = p[i]->geometry().center() - from;
-        const qint64 along = qint64(offset.x()) * ahead.x() + qint64(offset.y()) * ahead.y();
-        const qint64 aside = std::abs(qint64(offset.x()) * ahead.y()) + std::abs(qint64(offset.y()) * ahead.x());
-        if (along <= 0)
-            continue;
-        // A card straight ahead wins over one off to the side unless that one is much
-        // nearer; among equals the lower position.
-        const qint64 score = along + 2 * aside;
-        if (best < 0 || score < bestScore) {
-            best = i;
-            bestScore = score;
-        }
+        if (i == index || (p[i]->isVisible() && p[i]->isEnabled()))
+            boxes[i] = p[i]->geometry();
     }
-    return best;
+    return NearestBoxInDirection(boxes, index, heading);
 }
 
 void frmAuto::focusFirstCard()
