@@ -1,0 +1,64 @@
+#pragma once
+#include "core/reading/spreaddefinition.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace kesto {
+
+// A spread shared as a file of its own ("Export Spread...", "Import Spread...").
+// The file is small JSON carrying its format name and version. Reading one never trusts it:
+// a file that is not a regular file, larger than kMaxSpreadFileBytes, not of this format or
+// version, truncated, or holding a spread that would not pass CheckSpread's limits (too many
+// positions, non-finite or huge coordinates, texts beyond the limits) is refused with one
+// sentence for the user.
+inline constexpr qint64 kMaxSpreadFileBytes = 1024 * 1024;
+// Coordinates a position may take, in twips (a few screens' worth of table).
+inline constexpr int kMaxSpreadCoordinateTwips = 200000;
+
+struct SpreadFileRead
+{
+    std::optional<SpreadDefinition> spread; // never built-in
+    QString error; // empty when spread is set
+};
+
+QByteArray SpreadToFileBytes(const SpreadDefinition &spread);
+SpreadFileRead SpreadFromFileBytes(const QByteArray &bytes);
+SpreadFileRead ReadSpreadFile(const QString &path);
+// Writes the file atomically; an error sentence on failure, nothing when it was written.
+std::optional<QString> WriteSpreadFile(const QString &path, const SpreadDefinition &spread);
+
+// The user's own spreads: one file in the user's data folder, kept like the journal: written
+// atomically, the file 0600 and the folder 0700 when Kesto makes them, never written through a
+// symbolic link, never changing permissions the user set. A damaged or foreign file is moved
+// aside under a dated name (and the user told), never deleted, and the user's other data is
+// left alone.
+class UserSpreadStore
+{
+public:
+    static QString fileName() { return QStringLiteral("spreads.json"); }
+
+    explicit UserSpreadStore(const QString &folder);
+
+    QString path() const;
+    // Reads the file; a missing file is no spreads and no problem. False when the file could
+    // not be used (problemMessage() says why; a damaged file has been moved aside).
+    bool load();
+    const QList<SpreadDefinition> &spreads() const { return m_spreads; }
+    // Replaces every user spread, as one atomic write. False, with problemMessage(), when
+    // nothing was written (the file on disk is then as it was).
+    bool save(const QList<SpreadDefinition> &spreads);
+
+    QString problemMessage() const { return m_problemMessage; }
+    QString movedAsidePath() const { return m_movedAside; }
+
+private:
+    QString m_folder;
+    QList<SpreadDefinition> m_spreads;
+    QString m_problemMessage;
+    QString m_movedAside;
+};
+
+} // namespace kesto
