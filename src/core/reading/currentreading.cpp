@@ -29,6 +29,7 @@ void CurrentReading::takeSpreadChoice()
     minorOnly = lboo;
     majorOnly = hboo;
     allowReversed = rboo;
+    userSpread = chosenUserSpread;
 }
 
 void CurrentReading::resetCast()
@@ -38,6 +39,7 @@ void CurrentReading::resetCast()
     reversedCards.reset();
     startedByAutoCast = FlagFalse;
     startedByManual = FlagFalse;
+    userSpread.reset();
     spreadName = QStringLiteral("-1");
     cardCount = -1;
     minorOnly = FlagFalse;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace kesto {
@@ -13,6 +14,8 @@ inline constexpr Flag toFlag(bool b) { return b ? FlagTrue : FlagFalse; }
 
 using CardId = qint32;
 using SpreadIndex = int;
+
+struct SpreadDefinition;
 
 // An array that may be without bounds (erased), which is a different state from an array
 // of length zero. std::nullopt is "without bounds".
@@ -58,6 +61,9 @@ struct CurrentReading
     QString card;
     qint16 MaxCardInSet = 0;
     qint32 spreadListIndex = 0;
+    // The user's own spread chosen on the spread screen; null while one of the eight built-in
+    // spreads is chosen.
+    std::shared_ptr<const SpreadDefinition> chosenUserSpread;
 
     // The cast
     QString spreadName;
@@ -70,6 +76,10 @@ struct CurrentReading
     Flag isManualPick = FlagFalse;
     CardArray drawnCards;
     CardArray reversedCards;
+    // The user's own spread this cast lays out, a copy taken as the cast starts, so changing
+    // or deleting the spread later never changes the reading; null for the built-in spreads,
+    // which are found by their name and list place.
+    std::shared_ptr<const SpreadDefinition> userSpread;
 
     DeckOptions deckOptions() const { return {minorOnly, majorOnly, allowReversed}; }
 

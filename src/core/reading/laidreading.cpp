@@ -22,6 +22,27 @@ CardAngle AngleFor(const LayoutPosition &position, bool reversed)
     return reversed ? CardAngle::UpsideDown : CardAngle::Upright;
 }
 
+CardAngle AngleFor(const SpreadPlace &place, bool reversed)
+{
+    return AngleFor(LayoutPosition{place.originTwips.x(), place.originTwips.y(), place.sideways}, reversed);
+}
+
+LaidCard LayCard(const SpreadDefinition &spread, int position, CardId card, bool reversed)
+{
+    LaidCard laid;
+    laid.position = position;
+    laid.card = card;
+    laid.reversed = reversed;
+    if (position >= 1 && position <= spread.positions.size()) {
+        const SpreadPlace &place = spread.positions.at(position - 1);
+        laid.originTwips = place.originTwips;
+        laid.angle = AngleFor(place, reversed);
+    } else {
+        laid.angle = reversed ? CardAngle::UpsideDown : CardAngle::Upright;
+    }
+    return laid;
+}
+
 LaidCard LayCard(std::optional<SpreadIndex> layout, int position, CardId card, bool reversed)
 {
     LaidCard laid;
@@ -51,6 +72,16 @@ QList<CardId> ReportedCards(const CurrentReading &reading)
 LaidReading LayReading(const CurrentReading &reading)
 {
     LaidReading laid;
+    if (reading.userSpread) {
+        laid.spread = reading.userSpread;
+        laid.extentTwips = reading.userSpread->extentTwips();
+        const QList<CardId> cards = ReportedCards(reading);
+        const int count = std::min(int(cards.size()), reading.userSpread->cardCount());
+        for (int i = 0; i < count; ++i)
+            laid.cards.append(
+                LayCard(*reading.userSpread, i + 1, cards[i], IsInArray(cards[i], reading.reversedCards)));
+        return laid;
+    }
     laid.layout = FinishedReadingLayout(reading);
     if (laid.layout)
         laid.extentTwips = LayoutBoundsTwips(*laid.layout);

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/reading/currentreading.h"
 #include "core/reading/layouts.h"
+#include "core/reading/spreaddefinition.h"
 
 #include <QList>
 #include <QPoint>
@@ -41,7 +42,11 @@ struct LaidCard
 // pick's placements, the printed sheet, the close-up) lays cards from this one value.
 struct LaidReading
 {
+    // The built-in layout the cards lie in; none for a user spread (see spread) or an unknown
+    // layout.
     std::optional<SpreadIndex> layout;
+    // The user's spread the cards lie in; null for the built-in spreads.
+    std::shared_ptr<const SpreadDefinition> spread;
     QList<LaidCard> cards; // in position order, at most one per position of the layout
     QRect extentTwips; // every box of the layout, laid or not; null for an unknown layout
 };
@@ -49,18 +54,21 @@ struct LaidReading
 // Which way a card lies at a position: the crossing position turns it sideways (the report
 // may still read it reversed), any other position upside down when it is reversed.
 CardAngle AngleFor(const LayoutPosition &position, bool reversed);
+CardAngle AngleFor(const SpreadPlace &place, bool reversed);
 
 // One card laid at position 1.. of a layout. Outside the layout's positions the card has no
 // origin and lies upside down exactly when it is reversed.
 LaidCard LayCard(std::optional<SpreadIndex> layout, int position, CardId card, bool reversed);
+// One card laid at position 1.. of a spread given as data.
+LaidCard LayCard(const SpreadDefinition &spread, int position, CardId card, bool reversed);
 
 // The cards a finished reading reports, in order: an automatic cast's draw keeps one spare
 // slot at the end, which is no card of the reading.
 QList<CardId> ReportedCards(const CurrentReading &reading);
 
-// A finished reading (cast, manual pick, or a kept one restored) laid out in its layout. At
-// most kMaxLayoutPositions cards are laid; a card is reversed when the reading's reversed
-// cards hold it.
+// A finished reading (cast, manual pick, or a kept one restored) laid out in its layout: a
+// user spread's cards one per position of the spread, a built-in spread's at most
+// kMaxLayoutPositions. A card is reversed when the reading's reversed cards hold it.
 LaidReading LayReading(const CurrentReading &reading);
 
 // The four ways the arrow keys move among laid cards, screen coordinates growing right and

@@ -1,5 +1,6 @@
 #include "core/reading/placement.h"
 
+#include "core/reading/spreaddefinition.h"
 #include "core/reading/spreads.h"
 
 namespace kesto {
@@ -60,6 +61,23 @@ std::optional<QString> PlacementHint(SpreadIndex spreadIndex, int picIndex)
     default:
         return std::nullopt;
     }
+}
+
+QString PositionDisplayText(const SpreadDefinition &spread, int position)
+{
+    if (position < 1 || position > spread.positions.size())
+        return {};
+    const SpreadPlace &place = spread.positions.at(position - 1);
+    if (place.join == PositionJoin::Inline)
+        return place.reportTitle() + place.meaning;
+    return place.title + QString::fromUtf16(kLineBreak) + place.meaning;
+}
+
+std::optional<QString> PlacementHint(const SpreadDefinition &spread, int picIndex)
+{
+    if (picIndex < 0 || picIndex >= spread.cardCount() - 1)
+        return std::nullopt;
+    return PositionDisplayText(spread, picIndex + 2);
 }
 
 std::optional<SpreadIndex> FinishedReadingLayout(const CurrentReading &reading)

@@ -2,6 +2,7 @@
 
 #include "core/platform/maker.h"
 #include "core/reading/deck.h"
+#include "core/reading/spreaddefinition.h"
 #include "core/reading/spreads.h"
 
 namespace kesto {
@@ -36,9 +37,8 @@ bool emptyLineAfterDescription(SpreadIndex index)
     return index == kOneCard || index == kTwoCards || index == kThreeCards;
 }
 
-} // namespace
-
-void WriteSpreadHeader(RichTextBox &box, const QString &spreadName)
+// The banner every report starts with, down to its separator rule.
+void writeBanner(RichTextBox &box)
 {
     box.setCaret(int(box.text().size()));
 
@@ -58,18 +58,19 @@ void WriteSpreadHeader(RichTextBox &box, const QString &spreadName)
     box.setUnderline(true);
     box.insert(separatorLine() % crlf());
     box.setUnderline(false);
+}
 
-    const Spread *spread = SpreadByName(spreadName);
-    if (!spread)
-        return;
-
-    insertBold(box, spread->heading);
-    if (emptyLineAfterHeading(spread->index))
+// The spread's heading and description, then a rule.
+void writeSpreadPart(RichTextBox &box, const QString &heading, const QString &description, bool emptyAfterHeading,
+                     bool emptyAfterDescription)
+{
+    insertBold(box, heading);
+    if (emptyAfterHeading)
         box.insert(crlf());
-    if (emptyLineAfterDescription(spread->index))
-        box.insert(crlf() % spread->description % crlf());
+    if (emptyAfterDescription)
+        box.insert(crlf() % description % crlf());
     else
-        box.insert(crlf() % spread->description);
+        box.insert(crlf() % description);
     box.insert(crlf());
 
     box.setUnderline(true);
@@ -77,7 +78,37 @@ void WriteSpreadHeader(RichTextBox &box, const QString &spreadName)
     box.setUnderline(false);
 }
 
-void WriteSpreadHeader(RichTextBox &box, const CurrentReading &reading) { WriteSpreadHeader(box, reading.spreadName); }
+void writePosition(RichTextBox &box, const QString &title, const QString &meaning, PositionJoin join)
+{
+    insertBold(box, title);
+    if (join == PositionJoin::Inline)
+        box.insert(meaning);
+    else
+        box.insert(crlf() % meaning);
+}
+
+} // namespace
+
+void WriteSpreadHeader(RichTextBox &box, const QString &spreadName)
+{
+    writeBanner(box);
+    const Spread *spread = SpreadByName(spreadName);
+    if (!spread)
+        return;
+    writeSpreadPart(box, spread->heading, spread->description, emptyLineAfterHeading(spread->index),
+                    emptyLineAfterDescription(spread->index));
+}
+
+void WriteSpreadHeader(RichTextBox &box, const CurrentReading &reading)
+{
+    if (!reading.userSpread) {
+        WriteSpreadHeader(box, reading.spreadName);
+        return;
+    }
+    writeBanner(box);
+    writeSpreadPart(box, QStringLiteral("Spread Type - ") + reading.userSpread->listName,
+                    reading.userSpread->description, false, false);
+}
 
 bool WriteCardReadings(RichTextBox &box, const CurrentReading &reading, const CardArray &cards,
                        const CardArray &reversed)
@@ -85,8 +116,6 @@ bool WriteCardReadings(RichTextBox &box, const CurrentReading &reading, const Ca
     if (!IsArrayDimensioned(cards))
         return false;
 
-    // The spread of this reading, copied once for all its positions.
-    const QString spreadName = reading.spreadName;
     // An automatic cast leaves one spare slot at the top; a manual pick fills every slot.
     const qsizetype upperBound = cards->size() - 1;
     const qsizetype lastIndex = reading.isManualPick == FlagTrue ? upperBound : upperBound - 1;
@@ -95,7 +124,7 @@ bool WriteCardReadings(RichTextBox &box, const CurrentReading &reading, const Ca
         const CardId card = cards->at(i);
         if (IsCatalogueCard(card)) {
             const bool isReversed = IsInArray(card, reversed);
-            WritePositionMeaning(box, spreadName, int(i));
+            WritePositionMeaning(box, reading, int(i));
             // Death's reversed title follows a single line break, every other title two.
             const QString lead = (card == 0 && isReversed) ? crlf() : crlf() % crlf();
             insertBold(box, lead % CardTitle(card, isReversed));
@@ -123,16 +152,19 @@ void WritePositionMeaning(RichTextBox &box, const QString &spreadName, int posit
     const SpreadPosition *position = PositionText(spreadName, positionIndex + 1);
     if (!position)
         return;
-    insertBold(box, position->title);
-    if (position->join == PositionJoin::Inline)
-        box.insert(position->meaning);
-    else
-        box.insert(crlf() % position->meaning);
+    writePosition(box, position->title, position->meaning, position->join);
 }
 
 void WritePositionMeaning(RichTextBox &box, const CurrentReading &reading, int positionIndex)
 {
-    WritePositionMeaning(box, reading.spreadName, positionIndex);
+    if (!reading.userSpread) {
+        WritePositionMeaning(box, reading.spreadName, positionIndex);
+        return;
+    }
+    if (positionIndex < 0 || positionIndex >= reading.userSpread->positions.size())
+        return;
+    const SpreadPlace &place = reading.userSpread->positions.at(positionIndex);
+    writePosition(box, place.reportTitle(), place.meaning, place.join);
 }
 
 } // namespace kesto

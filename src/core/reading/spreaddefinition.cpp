@@ -45,6 +45,13 @@ QRect SpreadPlace::boxTwips() const
     return QRect(originTwips, LayoutBoxSizeTwips(LayoutPosition{originTwips.x(), originTwips.y(), sideways}));
 }
 
+QString SpreadPlace::reportTitle() const
+{
+    if (join != PositionJoin::Inline || title.isEmpty() || title.back().isSpace())
+        return title;
+    return title + QStringLiteral("  ");
+}
+
 QRect SpreadDefinition::boxTwips(int position) const
 {
     if (position < 1 || position > positions.size())

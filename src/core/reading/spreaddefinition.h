@@ -30,6 +30,9 @@ struct SpreadPlace
 
     // The box the card covers in twips: the card picture's size, on its side when sideways.
     QRect boxTwips() const;
+    // The title as an inline join prints it before the meaning: the built-in spreads' inline
+    // titles end in blanks, and a user's title that does not gets two.
+    QString reportTitle() const;
 
     friend bool operator==(const SpreadPlace &, const SpreadPlace &) = default;
 };

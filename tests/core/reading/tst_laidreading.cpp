@@ -1,4 +1,5 @@
 #include "core/reading/laidreading.h"
+#include "core/reading/spreaddefinition.h"
 #include "core/reading/spreads.h"
 
 #include <QtTest>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void everySpreadLiesInItsLayout();
     void unknownLayoutLaysByReversalOnly();
     void noCardsNoLaidCards();
+    void wholeDeckSpreadLaysEveryCard();
 };
 
 void tst_LaidReading::everySpreadLiesInItsLayout_data()
@@ -81,7 +83,20 @@ void tst_LaidReading::everySpreadLiesInItsLayout()
                                                        : CardAngle::Upright;
         QCOMPARE(card.angle, expected);
         QVERIFY(laid.extentTwips.contains(card.boxTwips()));
+        // The spread as data lays each card the same way.
+        QCOMPARE(LayCard(*BuiltInSpread(spread), i + 1, card.card, card.reversed), card);
     }
+
+    // The same spread made a user's own (a copy, no longer built in) lies exactly the same.
+    SpreadDefinition own = *BuiltInSpread(spread);
+    own.builtIn.reset();
+    CurrentReading asOwn = reading;
+    asOwn.userSpread = std::make_shared<const SpreadDefinition>(own);
+    const LaidReading ownLaid = LayReading(asOwn);
+    QVERIFY(!ownLaid.layout);
+    QCOMPARE(ownLaid.spread, asOwn.userSpread);
+    QCOMPARE(ownLaid.extentTwips, laid.extentTwips);
+    QCOMPARE(ownLaid.cards, laid.cards);
 }
 
 // An automatic cast whose card count fits no layout still lays its cards, turned only by
@@ -110,6 +125,43 @@ void tst_LaidReading::noCardsNoLaidCards()
     QVERIFY(LayReading(reading).cards.isEmpty());
     reading.drawnCards = QList<qint32>{};
     QVERIFY(LayReading(reading).cards.isEmpty());
+}
+
+// A user spread of all 78 positions lays every card of a whole-deck cast at its place, far
+// beyond the built-in spreads' ten, turned by its own positions' sideways marks.
+void tst_LaidReading::wholeDeckSpreadLaysEveryCard()
+{
+    SpreadDefinition own;
+    own.listName = QStringLiteral("Whole Deck");
+    QList<qint32> drawn;
+    for (int i = 0; i < kMaxSpreadPositions; ++i) {
+        own.positions.append(SpreadPlace{QString::number(i + 1), {}, PositionJoin::Below,
+                                         QPoint((i % 13) * 2300, (i / 13) * 3700), i % 5 == 0});
+        drawn.append(77 - i);
+    }
+    CurrentReading reading;
+    reading.spreadName = own.listName;
+    reading.cardCount = kMaxSpreadPositions;
+    reading.isManualPick = FlagTrue;
+    reading.drawnCards = drawn;
+    reading.reversedCards = QList<qint32>{77, 76};
+    reading.userSpread = std::make_shared<const SpreadDefinition>(own);
+
+    const LaidReading laid = LayReading(reading);
+    QCOMPARE(laid.cards.size(), kMaxSpreadPositions);
+    // Position 26 (column 13, sideways) reaches furthest right, lying on its side.
+    QCOMPARE(laid.extentTwips, QRect(0, 0, 12 * 2300 + 3510, 5 * 3700 + 3510));
+    for (const LaidCard &card : laid.cards) {
+        const SpreadPlace &place = own.positions.at(card.position - 1);
+        QCOMPARE(card.card, 78 - card.position);
+        QCOMPARE(card.originTwips, std::optional<QPoint>(place.originTwips));
+        QCOMPARE(card.angle, place.sideways ? CardAngle::Sideways
+                             : card.reversed ? CardAngle::UpsideDown
+                                             : CardAngle::Upright);
+    }
+    QCOMPARE(laid.cards[1].angle, CardAngle::UpsideDown); // card 76, reversed
+    QCOMPARE(laid.cards[0].angle, CardAngle::Sideways); // card 77, reversed but on a sideways place
+    QVERIFY(laid.cards[0].reversed);
 }
 
 QTEST_APPLESS_MAIN(tst_LaidReading)

@@ -3,6 +3,7 @@
 #include "ui/widgets/twipsplacement.h"
 #include "core/reading/deck.h"
 #include "core/reading/report.h"
+#include "core/reading/spreaddefinition.h"
 #include "core/reading/spreads.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -212,6 +213,32 @@ void tst_Report::wholeText_data()
         << banner() + spreadPart(u"Spread Type - Three Cards"_s, kThreeCards, false, true) + below(kThreeCards, 1)
             + card(14, false) + below(kThreeCards, 2) + card(7, false) + below(kThreeCards, 3) + card(40, true)
             + closing();
+
+    // A user's spread: its list name as the heading, its description, no blank lines of the
+    // built-in spreads' own; an inline title without blanks at its end gets two.
+    {
+        SpreadDefinition own;
+        own.listName = u"Path Ahead"_s;
+        own.description = u"Where the road leads."_s;
+        own.positions = {SpreadPlace{u"The Step"_s, u"What to do first."_s, PositionJoin::Below, {}, false},
+                         SpreadPlace{u"Then:"_s, u"What follows."_s, PositionJoin::Inline, {}, true},
+                         SpreadPlace{u"Last:  "_s, u"Where it ends."_s, PositionJoin::Inline, {}, false}};
+        CurrentReading r = readingOf(own.listName, false, QList<qint32>{8, 40, 61, 0}, QList<qint32>{40});
+        r.userSpread = std::make_shared<const SpreadDefinition>(own);
+        QTest::newRow("user spread") << r
+                                     << banner() + u"Spread Type - Path Ahead"_s + kCrLf + own.description + kCrLf
+                + separator() + kCrLf + kCrLf + u"The Step"_s + kCrLf + u"What to do first."_s + card(8, false)
+                + u"Then:  What follows."_s + card(40, true) + u"Last:  Where it ends."_s + card(61, false)
+                + closing();
+        // A name that is also a built-in spread's prints the user's spread all the same.
+        CurrentReading shadow = r;
+        shadow.spreadName = u"Celtic Cross"_s;
+        QTest::newRow("user spread named like a built-in one")
+            << shadow
+            << banner() + u"Spread Type - Path Ahead"_s + kCrLf + own.description + kCrLf + separator() + kCrLf
+                + kCrLf + u"The Step"_s + kCrLf + u"What to do first."_s + card(8, false) + u"Then:  What follows."_s
+                + card(40, true) + u"Last:  Where it ends."_s + card(61, false) + closing();
+    }
 
     QTest::newRow("no spread chosen") << readingOf(u"-1"_s, false, QList<qint32>{5, 63, 0}, QList<qint32>{63})
                                       << banner() + card(5, false) + card(63, true) + closing();
