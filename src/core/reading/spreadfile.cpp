@@ -13,6 +13,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <variant>
 
 namespace kesto {
 
@@ -76,14 +77,17 @@ std::optional<QString> textMember(const QJsonObject &object, const QString &key,
     return value.toString();
 }
 
-std::optional<int> coordinateMember(const QJsonObject &object, const QString &key)
+// A coordinate in twips: absent or not a number is damage, a number off the table is refused
+// for that. Fractions of a twip are rounded.
+enum class Coordinate { Missing, OffTable };
+std::variant<int, Coordinate> coordinateMember(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);
     if (!value.isDouble())
-        return std::nullopt;
+        return Coordinate::Missing;
     const double number = value.toDouble();
     if (!std::isfinite(number) || number < 0 || number > kMaxSpreadCoordinateTwips)
-        return std::nullopt;
+        return Coordinate::OffTable;
     return int(std::lround(number));
 }
 
@@ -140,13 +144,19 @@ SpreadFileRead spreadFrom(const QJsonValue &value)
             return damaged(QStringLiteral("position %1 is joined neither inline nor below").arg(number));
         const auto x = coordinateMember(position, QStringLiteral("x"));
         const auto y = coordinateMember(position, QStringLiteral("y"));
-        if (!x || !y)
+        const auto is = [](const std::variant<int, Coordinate> &v, Coordinate c) {
+            return std::holds_alternative<Coordinate>(v) && std::get<Coordinate>(v) == c;
+        };
+        if (!std::holds_alternative<int>(x) || !std::holds_alternative<int>(y)) {
+            if (is(x, Coordinate::Missing) || is(y, Coordinate::Missing))
+                return damaged(QStringLiteral("position %1 has no place on the table").arg(number));
             return SpreadFileRead{
                 std::nullopt,
-                QStringLiteral("Position %1 of the spread lies off the table: its place must be whole twips from 0 to %2.")
+                QStringLiteral("Position %1 of the spread lies off the table: its place must be from 0 to %2 twips each way.")
                     .arg(number)
                     .arg(kMaxSpreadCoordinateTwips)};
-        place.originTwips = QPoint(*x, *y);
+        }
+        place.originTwips = QPoint(std::get<int>(x), std::get<int>(y));
         const QJsonValue sideways = position.value(QStringLiteral("sideways"));
         if (!sideways.isUndefined() && !sideways.isBool())
             return damaged(QStringLiteral("position %1 is neither sideways nor upright").arg(number));
@@ -154,8 +164,16 @@ SpreadFileRead spreadFrom(const QJsonValue &value)
         spread.positions.append(std::move(place));
     }
     const SpreadCheck check = CheckSpreadLimits(spread);
-    if (!check.ok())
+    switch (check.problem) {
+    case SpreadProblem::None:
+        break;
+    case SpreadProblem::EmptyName:
+        return SpreadFileRead{std::nullopt, QStringLiteral("The spread in the file has no name.")};
+    case SpreadProblem::NoPositions:
+        return SpreadFileRead{std::nullopt, QStringLiteral("The spread in the file has no positions.")};
+    default:
         return SpreadFileRead{std::nullopt, check.message};
+    }
     return SpreadFileRead{std::move(spread), QString()};
 }
 
@@ -190,6 +208,11 @@ std::optional<QJsonObject> documentOf(const QByteArray &bytes, const QString &fo
     return object;
 }
 
+QString tooLargeText(qint64 limit)
+{
+    return QStringLiteral("The file is larger than %1 MB, far larger than any spread file.").arg(limit / (1024 * 1024));
+}
+
 // The whole file when it is a regular file of at most `limit` bytes; else the sentence that
 // says why not. A FIFO, a folder or a device is never opened for reading.
 std::optional<QByteArray> readLimited(const QString &path, qint64 limit, QString *error)
@@ -206,7 +229,7 @@ std::optional<QByteArray> readLimited(const QString &path, qint64 limit, QString
         return std::nullopt;
     }
     const auto tooLarge = [&] {
-        *error = QStringLiteral("The file is larger than %1 KB, far larger than any spread file.").arg(limit / 1024);
+        *error = tooLargeText(limit);
     };
     if (file.size() > limit) {
         tooLarge();
@@ -286,7 +309,7 @@ SpreadFileRead SpreadFromFileBytes(const QByteArray &bytes)
     if (bytes.size() > kMaxSpreadFileBytes)
         return SpreadFileRead{
             std::nullopt,
-            QStringLiteral("The file is larger than %1 KB, far larger than any spread file.").arg(kMaxSpreadFileBytes / 1024)};
+            tooLargeText(kMaxSpreadFileBytes)};
     QString error;
     const auto document = documentOf(bytes, kSpreadFormat, &error);
     if (!document)

@@ -15,6 +15,10 @@ namespace kesto {
 // positions, non-finite or huge coordinates, texts beyond the limits) is refused with one
 // sentence for the user.
 inline constexpr qint64 kMaxSpreadFileBytes = 1024 * 1024;
+// The name a spread file ends in, without the dot.
+inline constexpr char16_t kSpreadFileSuffix[] = u"kspread";
+// The folder of example spread files shipped beside the program, for the user to import.
+inline QString ExampleSpreadsFolder(const QString &programFolder) { return programFolder + QStringLiteral("/spreads"); }
 // Coordinates a position may take, in twips (a few screens' worth of table).
 inline constexpr int kMaxSpreadCoordinateTwips = 200000;
 
