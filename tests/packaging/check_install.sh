@@ -113,6 +113,22 @@ else
     pass "tarot.dll"
 fi
 
+# The example spread files, for the spread designer to import: each is a Kesto spread file.
+if ! ls "$KESTO_PROGRAM_DIR"/spreads/*.kspread >/dev/null 2>&1; then
+    skip "the build has produced no spreads/ examples yet"
+else
+    built=$(ls "$KESTO_PROGRAM_DIR"/spreads/*.kspread | wc -l)
+    installed=$(ls "$program"/spreads/*.kspread 2>/dev/null | wc -l)
+    foreign=$(grep -L '"format": *"kesto-spread"' "$program"/spreads/*.kspread 2>/dev/null)
+    if [ "$installed" -ne "$built" ]; then
+        fail "spreads/ holds $installed example spread files instead of $built"
+    elif [ -n "$foreign" ]; then
+        fail "spreads/ holds files that are not spread files: $foreign"
+    else
+        pass "spreads/ holds $installed example spread files"
+    fi
+fi
+
 # --- Desktop entry -------------------------------------------------------------------------
 desktop="$root/$KESTO_INSTALL_APPLICATIONS_DIR/$KESTO_APP_ID.desktop"
 if [ ! -f "$desktop" ]; then

@@ -80,7 +80,18 @@ const SpreadDefinition *BuiltInSpread(SpreadIndex index)
     return &BuiltInSpreads().at(index);
 }
 
-SpreadCheck CheckSpread(const SpreadDefinition &spread, const QList<SpreadDefinition> &others)
+namespace {
+
+bool nameTaken(const QString &foldedName, const QList<SpreadDefinition> &others)
+{
+    const auto sameName = [&foldedName](const SpreadDefinition &other) { return folded(other.listName) == foldedName; };
+    return std::any_of(BuiltInSpreads().cbegin(), BuiltInSpreads().cend(), sameName)
+        || std::any_of(others.cbegin(), others.cend(), sameName);
+}
+
+} // namespace
+
+SpreadCheck CheckSpreadLimits(const SpreadDefinition &spread)
 {
     const QString name = folded(spread.listName);
     if (name.isEmpty())
@@ -88,11 +99,6 @@ SpreadCheck CheckSpread(const SpreadDefinition &spread, const QList<SpreadDefini
     if (spread.listName.trimmed().size() > kMaxSpreadNameLength)
         return problem(SpreadProblem::NameTooLong,
                        QStringLiteral("A spread's name has at most %1 characters.").arg(kMaxSpreadNameLength));
-    const auto sameName = [&name](const SpreadDefinition &other) { return folded(other.listName) == name; };
-    if (std::any_of(BuiltInSpreads().cbegin(), BuiltInSpreads().cend(), sameName)
-        || std::any_of(others.cbegin(), others.cend(), sameName))
-        return problem(SpreadProblem::NameTaken,
-                       QStringLiteral("There is already a spread named \"%1\".").arg(spread.listName.trimmed()));
     if (spread.positions.isEmpty())
         return problem(SpreadProblem::NoPositions, QStringLiteral("A spread needs at least one position."));
     if (spread.positions.size() > kMaxSpreadPositions)
@@ -112,6 +118,31 @@ SpreadCheck CheckSpread(const SpreadDefinition &spread, const QList<SpreadDefini
                            i + 1);
     }
     return {};
+}
+
+SpreadCheck CheckSpread(const SpreadDefinition &spread, const QList<SpreadDefinition> &others)
+{
+    // The name's own problems come first, then its clash, then the rest.
+    SpreadCheck limits = CheckSpreadLimits(spread);
+    if (limits.problem == SpreadProblem::EmptyName || limits.problem == SpreadProblem::NameTooLong)
+        return limits;
+    if (nameTaken(folded(spread.listName), others))
+        return problem(SpreadProblem::NameTaken,
+                       QStringLiteral("There is already a spread named \"%1\".").arg(spread.listName.trimmed()));
+    return limits;
+}
+
+QString FreeSpreadName(const QString &name, const QList<SpreadDefinition> &others)
+{
+    const QString base = name.trimmed();
+    if (!nameTaken(folded(base), others))
+        return base;
+    for (int n = 2;; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        const QString candidate = base.left(std::max<qsizetype>(0, kMaxSpreadNameLength - suffix.size())).trimmed() + suffix;
+        if (!nameTaken(folded(candidate), others))
+            return candidate;
+    }
 }
 
 QPoint SnapToGrid(QPoint twips)

@@ -84,6 +84,14 @@ struct SpreadCheck
 // Whether a user spread can be saved beside the others (the built-in ones are always
 // checked against; `others` are the user's other spreads, without this one).
 SpreadCheck CheckSpread(const SpreadDefinition &spread, const QList<SpreadDefinition> &others);
+// The same checks without the name's clash with other spreads: what any spread Kesto keeps or
+// reads from a file must pass, whatever else is defined.
+SpreadCheck CheckSpreadLimits(const SpreadDefinition &spread);
+
+// The name itself when no built-in spread and none of `others` bears it (case and outer blanks
+// aside), else the first free one of "name (2)", "name (3)" ...; shortened where needed so that
+// it stays within kMaxSpreadNameLength.
+QString FreeSpreadName(const QString &name, const QList<SpreadDefinition> &others);
 
 // The place on the grid nearest a point, clamped so the box stays on the table's positive
 // quarter (coordinates 0 or more).

@@ -15,6 +15,10 @@ namespace kesto {
 // positions, non-finite or huge coordinates, texts beyond the limits) is refused with one
 // sentence for the user.
 inline constexpr qint64 kMaxSpreadFileBytes = 1024 * 1024;
+// The name a spread file ends in, without the dot.
+inline constexpr char16_t kSpreadFileSuffix[] = u"kspread";
+// The folder of example spread files shipped beside the program, for the user to import.
+inline QString ExampleSpreadsFolder(const QString &programFolder) { return programFolder + QStringLiteral("/spreads"); }
 // Coordinates a position may take, in twips (a few screens' worth of table).
 inline constexpr int kMaxSpreadCoordinateTwips = 200000;
 
@@ -47,15 +51,25 @@ public:
     // not be used (problemMessage() says why; a damaged file has been moved aside).
     bool load();
     const QList<SpreadDefinition> &spreads() const { return m_spreads; }
-    // Replaces every user spread, as one atomic write. False, with problemMessage(), when
-    // nothing was written (the file on disk is then as it was).
+    // Replaces every user spread, as one atomic write (built-in spreads in the list are left
+    // out). False, with problemMessage(), when nothing was written (the file on disk is then
+    // as it was): a spread that fails CheckSpread against the ones before it, a folder that
+    // cannot be made or written, a symbolic link at the file's name.
     bool save(const QList<SpreadDefinition> &spreads);
 
     QString problemMessage() const { return m_problemMessage; }
     QString movedAsidePath() const { return m_movedAside; }
+    // The file holds spreads of a newer Kesto, or could be neither read nor moved aside: it is
+    // left as it is, and save() writes nothing.
+    bool isReadOnly() const { return m_readOnly; }
 
 private:
+    // Moves the file (or whatever stands at its name) aside under a dated name; false always,
+    // as nothing was loaded, with the message for the user.
+    bool moveAside();
+
     QString m_folder;
+    bool m_readOnly = false;
     QList<SpreadDefinition> m_spreads;
     QString m_problemMessage;
     QString m_movedAside;
