@@ -1,5 +1,7 @@
 #include "core/journal/journalstore.h"
 
+#include "core/reading/spreadfile.h"
+
 #include "core/reading/deck.h"
 #include "core/reading/laidreading.h"
 
@@ -124,9 +126,12 @@ const char *const kMigrations[] = {
     " report BLOB NOT NULL,"
     " note TEXT NOT NULL DEFAULT '')",
     "CREATE INDEX reading_kept_at ON reading (kept_at)",
+    // 1 -> 2: a reading of the user's own spread keeps the spread's definition (a spread
+    // file's bytes); NULL for the built-in spreads.
+    "ALTER TABLE reading ADD COLUMN spread BLOB",
 };
 // Where each version's steps start in kMigrations, and where the last ends.
-const int kMigrationStart[] = {0, 2};
+const int kMigrationStart[] = {0, 2, 3};
 
 // The schema's objects, one a line; the engine's statistics tables (which its query planner
 // may add) are no part of it.
@@ -313,6 +318,7 @@ JournalReading JournalReading::fromCurrent(const CurrentReading &reading, const 
     kept.spreadListIndex = reading.spreadListIndex;
     kept.drawnCards = reading.drawnCards;
     kept.reversedCards = reading.reversedCards;
+    kept.userSpread = reading.userSpread;
     kept.report = report;
     return kept;
 }
@@ -337,6 +343,7 @@ void JournalReading::restoreInto(CurrentReading &reading) const
     reading.spreadListIndex = spreadListIndex;
     reading.drawnCards = drawnCards;
     reading.reversedCards = reversedCards;
+    reading.userSpread = userSpread;
 }
 
 QList<CardId> JournalReading::reportedCards() const
@@ -730,8 +737,8 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             "INSERT INTO reading (kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
             " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
             " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, card_names,"
-            " reversed_count, report, note)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            " reversed_count, report, note, spread)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const QDateTime keptAt = reading.keptAt.isValid() ? reading.keptAt : QDateTime::currentDateTimeUtc();
         for (const QVariant &value : {QVariant(utcText(keptAt)),
                                       textValue(reading.strName),
@@ -755,7 +762,9 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
                                       textValue(names.join(u'\n')),
                                       QVariant(reading.reversedCount()),
                                       QVariant(qCompress(reading.report)),
-                                      textValue(reading.note)})
+                                      textValue(reading.note),
+                                      reading.userSpread ? QVariant(SpreadToFileBytes(*reading.userSpread))
+                                                         : QVariant(QMetaType(QMetaType::QByteArray))})
             query.addBindValue(value);
         bool ok = query.exec();
         const qint64 id = query.lastInsertId().toLongLong();
@@ -814,7 +823,7 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
     query.prepare(QStringLiteral(
         "SELECT id, kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
         " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
-        " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note"
+        " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread"
         " FROM reading WHERE id = ?"));
     query.addBindValue(id);
     if (!query.exec() || !query.next()) {
@@ -854,6 +863,18 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
     }
     r.report = *report;
     r.note = storedText(query.value(c++));
+    const QVariant spread = query.value(c++);
+    if (!spread.isNull()) {
+        const SpreadFileRead read = SpreadFromFileBytes(spread.toByteArray());
+        if (!read.spread) {
+            setProblem(JournalProblem::DamagedReading,
+                       joinLines({QStringLiteral("This reading could not be read back from the journal."),
+                                  QStringLiteral("The spread it was laid out in is damaged; the rest of the journal "
+                                                 "is left as it is.")}));
+            return std::nullopt;
+        }
+        r.userSpread = std::make_shared<const SpreadDefinition>(*read.spread);
+    }
     return r;
 }
 

@@ -42,6 +42,10 @@ struct JournalReading
     qint32 spreadListIndex = 0;
     CardArray drawnCards;
     CardArray reversedCards;
+    // The user's own spread the reading was laid out in, as it was then: a copy of its whole
+    // definition, so editing or deleting the spread later never changes a kept reading. Null
+    // for the built-in spreads.
+    std::shared_ptr<const SpreadDefinition> userSpread;
 
     // The report as the display showed it, text and emphasis (EncodeReport).
     QByteArray report;
@@ -113,7 +117,7 @@ class JournalStore
 {
 public:
     // The schema this build writes (PRAGMA user_version).
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     // How long one operation of the store (opening, keeping, reading back, a note) may run
     // its queries before they are stopped.
     static constexpr int kQueryBudgetMs = 500;

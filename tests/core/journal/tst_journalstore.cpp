@@ -3,6 +3,7 @@
 
 #include "core/journal/journal.h"
 #include "core/journal/journalstore.h"
+#include "core/reading/spreaddefinition.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,9 @@ void compareReadings(const JournalReading &got, const JournalReading &want)
     QCOMPARE(got.reversedCards, want.reversedCards);
     QCOMPARE(got.report, want.report);
     QCOMPARE(got.note, want.note);
+    QCOMPARE(bool(got.userSpread), bool(want.userSpread));
+    if (want.userSpread)
+        QCOMPARE(*got.userSpread, *want.userSpread);
 }
 
 QByteArray readAll(const QString &path)
@@ -210,6 +214,8 @@ private Q_SLOTS:
     void unusableFolder();
     void messagesOncePerRunAndKeepingPersists();
     void killedMidSaveKeepsAllOrNothing();
+    void versionOneJournalIsBroughtForward();
+    void damagedSpreadSpoilsOnlyItsReading();
 };
 
 void tst_JournalStore::keepsEveryValueExactly_data()
@@ -257,6 +263,18 @@ void tst_JournalStore::keepsEveryValueExactly_data()
     lone.strCountry = QString(QChar(0xFFFE));
     lone.note = u"\U0001F52E fine, then "_s + QChar(0xDFFF);
     QTest::newRow("lone surrogates and noncharacters") << lone;
+
+    // A reading of the user's own spread keeps the spread's whole definition.
+    JournalReading own = sampleReading();
+    SpreadDefinition spread;
+    spread.listName = u"Crossroads"_s;
+    spread.description = u"Two ways and the walker.\nSecond line \U0001F52E"_s;
+    spread.positions = {SpreadPlace{u"The Walker"_s, u"Who stands here."_s, PositionJoin::Below, {100, 200}, false},
+                        SpreadPlace{u"Left:"_s, u"One way."_s, PositionJoin::Inline, {2500, 0}, true},
+                        SpreadPlace{u"Right"_s, QString(4000, u'm'), PositionJoin::Below, {4800, 3700}, false}};
+    own.spreadName = spread.listName;
+    own.userSpread = std::make_shared<const SpreadDefinition>(spread);
+    QTest::newRow("user spread") << own;
 }
 
 void tst_JournalStore::keepsEveryValueExactly()
@@ -773,6 +791,82 @@ void tst_JournalStore::killedMidSaveKeepsAllOrNothing()
         QCOMPARE(reading->drawnCards->size(), 11);
     }
     QVERIFY(store.add(sampleReading()));
+}
+
+// A journal written before readings kept their spread is brought forward in place: its readings
+// read back as they were, of the built-in spreads, and new readings keep their spread.
+void tst_JournalStore::versionOneJournalIsBroughtForward()
+{
+    TestFolder user(false);
+    const QString path = user.path() + u"/"_s + JournalStore::fileName();
+    QVERIFY(QDir().mkpath(user.path()));
+    runOn(path,
+          {u"CREATE TABLE reading ("
+           " id INTEGER PRIMARY KEY,"
+           " kept_at TEXT NOT NULL,"
+           " name TEXT NOT NULL, country TEXT NOT NULL, question TEXT NOT NULL,"
+           " birth_day TEXT NOT NULL, birth_month TEXT NOT NULL, birth_year TEXT NOT NULL, birth_text TEXT NOT NULL,"
+           " spread_name TEXT NOT NULL, card_count INTEGER NOT NULL,"
+           " minor_only INTEGER NOT NULL, major_only INTEGER NOT NULL, allow_reversed INTEGER NOT NULL,"
+           " started_by_autocast INTEGER NOT NULL, started_by_manual INTEGER NOT NULL,"
+           " is_manual_pick INTEGER NOT NULL, spread_list_index INTEGER NOT NULL,"
+           " drawn_cards TEXT, reversed_cards TEXT,"
+           " card_names TEXT NOT NULL, reversed_count INTEGER NOT NULL,"
+           " report BLOB NOT NULL,"
+           " note TEXT NOT NULL DEFAULT '')"_s,
+           u"CREATE INDEX reading_kept_at ON reading (kept_at)"_s,
+           u"INSERT INTO reading VALUES (7, '2025-01-02T03:04:05.000Z', 'Old', 'Here', 'Then?', '1', 'May',"
+           " '1970', 'May 1, 1970', 'Three Cards', 3, 0, 0, -1, -1, 0, 0, 3, '5,0,77,0', '0', 'Three Cards', 1,"
+           " x'0000000d789cab564acac94fce2e56b28a8ead050020ca04ad', 'kept')"_s,
+           u"PRAGMA user_version = 1"_s});
+
+    JournalStore store(user.path());
+    QVERIFY2(store.open(), qPrintable(store.problemMessage()));
+    QCOMPARE(store.problem(), JournalProblem::None);
+    QVERIFY(!store.isReadOnly());
+    const QList<JournalSummary> rows = store.list();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].name, u"Old"_s);
+    QCOMPARE(rows[0].note, u"kept"_s);
+    const auto old = store.reading(7);
+    QVERIFY(old);
+    QVERIFY(!old->userSpread);
+    QCOMPARE(old->report, QByteArray("{\"blocks\":[]}"));
+    QCOMPARE(old->drawnCards, CardArray(QList<qint32>{5, 0, 77, 0}));
+
+    JournalReading own = sampleReading(u"New"_s);
+    SpreadDefinition spread = *BuiltInSpread(kThreeCards);
+    spread.builtIn.reset();
+    spread.listName = u"My Three"_s;
+    own.userSpread = std::make_shared<const SpreadDefinition>(spread);
+    const auto id = store.add(own);
+    QVERIFY2(id, qPrintable(store.problemMessage()));
+    const auto back = store.reading(*id);
+    QVERIFY(back && back->userSpread);
+    QCOMPARE(*back->userSpread, spread);
+}
+
+// A kept spread that no longer reads (changed by another program) spoils only the reading that
+// holds it, with the damaged-reading message; the others read back.
+void tst_JournalStore::damagedSpreadSpoilsOnlyItsReading()
+{
+    TestFolder user(false);
+    JournalStore store(user.path());
+    JournalReading own = sampleReading(u"Own"_s);
+    SpreadDefinition spread = *BuiltInSpread(kOneCard);
+    spread.builtIn.reset();
+    spread.listName = u"Mine"_s;
+    own.userSpread = std::make_shared<const SpreadDefinition>(spread);
+    const auto spoilt = store.add(own);
+    const auto fine = store.add(sampleReading(u"Plain"_s));
+    QVERIFY(spoilt && fine);
+    QSqlQuery(store.database()).exec(u"UPDATE reading SET spread = x'7b7b7b' WHERE id = %1"_s.arg(*spoilt));
+
+    QVERIFY(!store.reading(*spoilt));
+    QCOMPARE(store.problem(), JournalProblem::DamagedReading);
+    store.clearProblem();
+    QVERIFY(store.reading(*fine));
+    QCOMPARE(rowCount(store), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_JournalStore)
