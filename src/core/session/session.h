@@ -2,7 +2,9 @@
 #include "core/dictionary/dictstore.h"
 #include "core/journal/journal.h"
 #include "core/reading/currentreading.h"
+#include "core/reading/spreadfile.h"
 #include <QString>
+#include <memory>
 
 namespace kesto {
 
@@ -30,6 +32,20 @@ struct Session
     DictionaryStore dictionaryStore;
     // The kept readings.
     Journal journal;
+
+    // The user's own spreads, kept beside the journal in the user's data folder and read on
+    // first use; null while no folder is set (nothing is kept then).
+    UserSpreadStore *userSpreads()
+    {
+        if (!m_userSpreads && !journal.folder().isEmpty()) {
+            m_userSpreads = std::make_unique<UserSpreadStore>(journal.folder());
+            m_userSpreads->load();
+        }
+        return m_userSpreads.get();
+    }
+
+private:
+    std::unique_ptr<UserSpreadStore> m_userSpreads;
 };
 
 } // namespace kesto

@@ -3,7 +3,10 @@
 #include "core/platform/platform.h"
 #include "core/platform/regularfile.h"
 #include "core/session/session.h"
+#include "core/reading/deck.h"
 #include "core/reading/spreads.h"
+#include "core/reading/spreadfile.h"
+#include "ui/widgets/spreadpattern.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/twipsplacement.h"
 #include "ui/widgets/screenwindow.h"
@@ -17,6 +20,7 @@
 #include "core/online/modhelp.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -247,7 +251,54 @@ void frmTarot::Form_Load()
         if (const Spread *spread = SpreadByIndex(k))
             lstOption->addItem(spread->listName);
     }
+    refreshUserSpreads();
     lstOption->setCurrentRow(0);
+}
+
+void frmTarot::refreshUserSpreads()
+{
+    UserSpreadStore *store = m_shell.session().userSpreads();
+    const QString chosen = lstOption->currentRow() >= kSpreadCount ? lstOption->currentItem()->text() : QString();
+    const bool wasChosen = !chosen.isEmpty();
+
+    while (lstOption->count() > kSpreadCount)
+        delete lstOption->takeItem(lstOption->count() - 1);
+    for (QAction *entry : std::as_const(m_userEntries))
+        delete entry;
+    m_userEntries.clear();
+    delete m_userSeparator;
+    m_userSeparator = nullptr;
+
+    m_userSpreads = store ? store->spreads() : QList<SpreadDefinition>();
+    if (m_userSpreads.isEmpty()) {
+        if (wasChosen)
+            lstOption->setCurrentRow(0);
+        return;
+    }
+    m_userSeparator = mnuChoose->addSeparator();
+    for (int i = 0; i < m_userSpreads.size(); ++i) {
+        const QString name = m_userSpreads.at(i).listName;
+        lstOption->addItem(name);
+        // The name is shown as it is: an ampersand in it is no access key.
+        auto *entry = new QAction(QString(name).replace(u'&', QStringLiteral("&&")), this);
+        entry->setObjectName(QStringLiteral("mnuUserSpread_") + QString::number(i));
+        mnuChoose->addAction(entry);
+        m_userEntries.append(entry);
+        const int row = kSpreadCount + i;
+        connect(entry, &QAction::triggered, this, [this, row] { lstOption->setCurrentRow(row); });
+    }
+    if (wasChosen) {
+        const auto found = std::find_if(m_userSpreads.cbegin(), m_userSpreads.cend(),
+                                        [&chosen](const SpreadDefinition &s) { return s.listName == chosen; });
+        lstOption->setCurrentRow(found == m_userSpreads.cend() ? 0
+                                                               : kSpreadCount + int(found - m_userSpreads.cbegin()));
+    }
+}
+
+const SpreadDefinition *frmTarot::userSpreadAt(int row) const
+{
+    const int i = row - kSpreadCount;
+    return i >= 0 && i < m_userSpreads.size() ? &m_userSpreads.at(i) : nullptr;
 }
 
 void frmTarot::showCentred()
@@ -275,6 +326,11 @@ void frmTarot::ShowSpreadInfo(int k)
 {
     CurrentReading &reading = m_shell.session().reading;
     reading.MaxCardInSet = qint16(k);
+    if (const SpreadDefinition *own = userSpreadAt(k)) {
+        txtDisp->setPlainText(own->description);
+        reading.no = own->cardCount();
+        return;
+    }
     const Spread *spread = SpreadByIndex(k);
     if (!spread)
         return;
@@ -286,6 +342,14 @@ void frmTarot::ShowSpreadInfo(int k)
 // the spread selected before: the box is cleared and names the spread instead.
 void frmTarot::showSpreadPicture(int k)
 {
+    if (const SpreadDefinition *own = userSpreadAt(k)) {
+        // A user's spread has no picture file: its pattern is drawn from its layout.
+        pctCard->setAccessibleName(QStringLiteral("Spread picture: ") + own->listName);
+        m_shownSpread = k;
+        m_pictureRatio = ScreenPixelRatio(this);
+        pctCard->setPixmap(DrawSpreadPattern(*own, pctCard->contentsRect().size() - QSize(4, 4), m_pictureRatio));
+        return;
+    }
     if (const Spread *spread = SpreadByIndex(k))
         pctCard->setAccessibleName(QStringLiteral("Spread picture: ") + spread->listName);
     m_shownSpread = k;
@@ -344,12 +408,37 @@ void frmTarot::publishChoice()
     reading.rboo = toFlag(chkRev->isChecked());
     reading.lboo = toFlag(chkLA->isChecked());
     reading.hboo = toFlag(chkHA->isChecked());
+    const SpreadDefinition *own = selected.isEmpty() ? nullptr : userSpreadAt(lstOption->row(selected.first()));
+    reading.chosenUserSpread = own ? std::make_shared<const SpreadDefinition>(*own) : nullptr;
+}
+
+bool frmTarot::chosenSpreadFitsDeck()
+{
+    const CurrentReading &reading = m_shell.session().reading;
+    if (!reading.chosenUserSpread)
+        return true;
+    const int cards = reading.hboo == FlagTrue ? kMajorArcanaCount
+                      : reading.lboo == FlagTrue ? kCardCount - kMajorArcanaCount
+                                                 : kCardCount;
+    const int positions = reading.chosenUserSpread->cardCount();
+    if (positions <= cards)
+        return true;
+    m_shell.platform().message(
+        QStringLiteral("The spread \"%1\" has %2 positions, but the part of the deck you chose has only %3 "
+                       "cards.\nChoose the whole deck or a spread with fewer positions.")
+            .arg(reading.chosenUserSpread->listName)
+            .arg(positions)
+            .arg(cards),
+        MessageIcon::Information);
+    return false;
 }
 
 void frmTarot::cmdAuto_Click()
 {
     CurrentReading &reading = m_shell.session().reading;
     publishChoice();
+    if (!chosenSpreadFitsDeck())
+        return;
 
     // On screen before the pause: repainting the window alone would leave a newly shown
     // child to the next event loop pass, which the pause holds off. The panel is painted
@@ -378,6 +467,8 @@ void frmTarot::cmdManual_Click()
 {
     CurrentReading &reading = m_shell.session().reading;
     publishChoice();
+    if (!chosenSpreadFitsDeck())
+        return;
 
     reading.isManualPick = FlagTrue;
     reading.startedByAutoCast = FlagFalse;

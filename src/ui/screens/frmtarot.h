@@ -1,5 +1,7 @@
 #pragma once
 #include "ui/widgets/screenclose.h"
+#include "core/reading/spreaddefinition.h"
+
 #include <QList>
 #include <QMainWindow>
 
@@ -76,6 +78,11 @@ public:
     // Closes the screen as a step to another one: the program goes on.
     void closeForNavigation();
 
+    // Reads the user's own spreads again and lists them after the eight built-in ones, in the
+    // list and in the spread menu (after a separator); the spread chosen stays chosen when it
+    // is still there.
+    void refreshUserSpreads();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     // On a screen of another device pixel ratio the spread picture is shown at its size.
@@ -87,6 +94,11 @@ private:
     void showSpreadPicture(int k);
     // The deck options as ticked now, published for the cast.
     void publishChoice();
+    // The user's spread at a row of the list; nullptr for the built-in rows.
+    const SpreadDefinition *userSpreadAt(int row) const;
+    // False, after telling the user, when the chosen spread has more positions than the
+    // chosen part of the deck has cards.
+    bool chosenSpreadFitsDeck();
 
     Shell &m_shell;
     ScreenClose m_close;
@@ -99,6 +111,10 @@ private:
     // The spread pctCard shows (-1: none) and the device pixel ratio it was shown for.
     int m_shownSpread = -1;
     qreal m_pictureRatio = 1.0;
+    // The user's own spreads as listed after the eight, and their menu entries.
+    QList<SpreadDefinition> m_userSpreads;
+    QAction *m_userSeparator = nullptr;
+    QList<QAction *> m_userEntries;
 };
 
 } // namespace kesto

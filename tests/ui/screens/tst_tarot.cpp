@@ -4,6 +4,8 @@
 #include "ui/mainwindow/frmmdi.h"
 #include "findchild.h"
 #include "appfixture.h"
+#include "core/reading/spreaddefinition.h"
+#include "core/reading/spreadfile.h"
 #include "eventprobe.h"
 #include "core/reading/spreads.h"
 #include "ui/screens/frmfront.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -112,6 +115,8 @@ private Q_SLOTS:
     void exitEndsProgram_data();
     void exitEndsProgram();
     void modeScreenToCardTable();
+    void userSpreadsFollowTheEight();
+    void userSpreadBeyondTheDeckPartIsRefused();
 
 private:
     std::unique_ptr<Fixture> f;
@@ -495,6 +500,87 @@ void TestTarot::modeScreenToCardTable()
     QVERIFY(child<QWidget>(frame, "picRight")->isVisible());
     QVERIFY(!child<QWidget>(frame, "picLeft")->isVisible());
     QCOMPARE(f->platform.endCount, 0);
+}
+
+
+namespace {
+
+SpreadDefinition userSpread(const QString &name, int positions)
+{
+    SpreadDefinition spread;
+    spread.listName = name;
+    spread.description = name + QStringLiteral(" described.");
+    for (int i = 0; i < positions; ++i)
+        spread.positions.append(SpreadPlace{QStringLiteral("Place %1").arg(i + 1), QStringLiteral("Meaning."),
+                                            PositionJoin::Below, QPoint((i % 6) * 2300, (i / 6) * 3700), i == 1});
+    return spread;
+}
+
+} // namespace
+
+// With spreads of their own, the user finds them after the eight in the list and, after a
+// separator, in the spread menu; choosing one shows its description and its pattern, and the
+// cast takes a copy of it. Without any, the list and the menu hold the eight alone.
+void TestTarot::userSpreadsFollowTheEight()
+{
+    {
+        QPointer<frmTarot> plain = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
+        QCOMPARE(plain->lstOption->count(), kSpreadCount);
+        QCOMPARE(plain->mnuChoose->actions().size(), kSpreadCount);
+        plain->closeForNavigation();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    const QList<SpreadDefinition> own{userSpread(QStringLiteral("Crossroads"), 3),
+                                      userSpread(QStringLiteral("Salt & Pepper"), 12)};
+    QVERIFY(f->session.userSpreads()->save(own));
+    QPointer<frmTarot> tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
+    QCOMPARE(tarot->lstOption->count(), kSpreadCount + 2);
+    QCOMPARE(tarot->lstOption->item(kSpreadCount + 1)->text(), QStringLiteral("Salt & Pepper"));
+    const QList<QAction *> entries = tarot->mnuChoose->actions();
+    QCOMPARE(entries.size(), kSpreadCount + 3);
+    QVERIFY(entries.at(kSpreadCount)->isSeparator());
+    QCOMPARE(entries.at(kSpreadCount + 2)->text(), QStringLiteral("Salt && Pepper"));
+
+    entries.at(kSpreadCount + 2)->trigger();
+    QCOMPARE(tarot->lstOption->currentRow(), kSpreadCount + 1);
+    QCOMPARE(tarot->txtDisp->toPlainText(), own[1].description);
+    QCOMPARE(f->session.reading.no, 12);
+    QVERIFY(!tarot->pctCard->pixmap().isNull());
+    QCOMPARE(tarot->pctCard->accessibleName(), QStringLiteral("Spread picture: Salt & Pepper"));
+
+    clickRow(tarot->lstOption, kSpreadCount);
+    tarot->mnuManual->trigger();
+    const CurrentReading &r = f->session.reading;
+    QCOMPARE(r.spreadName, QStringLiteral("Crossroads"));
+    QCOMPARE(r.cardCount, 3);
+    QVERIFY(r.userSpread);
+    QCOMPARE(*r.userSpread, own[0]);
+    // A copy: the user's spreads changing later leaves the cast as it was.
+    QVERIFY(f->session.userSpreads()->save({}));
+    QCOMPARE(r.userSpread->positions.size(), 3);
+}
+
+// A spread of more positions than the chosen part of the deck holds cannot finish a draw: it is
+// refused with a message before anything of the cast happens, and the screen stays.
+void TestTarot::userSpreadBeyondTheDeckPartIsRefused()
+{
+    QVERIFY(f->session.userSpreads()->save({userSpread(QStringLiteral("Thirty"), 30)}));
+    QPointer<frmTarot> tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
+    clickRow(tarot->lstOption, kSpreadCount);
+    clickBox(tarot->chkHA);
+    tarot->mnuAutoCast->trigger();
+    QCOMPARE(f->platform.messages.size(), 1);
+    QVERIFY(f->platform.messages.first().text.contains(QStringLiteral("only 22 cards")));
+    QVERIFY(f->platform.pauses.isEmpty());
+    QVERIFY(tarot && tarot->isVisible());
+    QCOMPARE(f->session.reading.startedByAutoCast, FlagFalse);
+
+    // With the whole deck it goes ahead.
+    clickBox(tarot->chkHA);
+    tarot->mnuManual->trigger();
+    QCOMPARE(f->platform.messages.size(), 1);
+    QCOMPARE(f->session.reading.cardCount, 30);
 }
 
 QTEST_MAIN(TestTarot)
