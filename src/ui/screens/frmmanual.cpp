@@ -5,6 +5,7 @@
 #include "core/platform/regularfile.h"
 #include "core/session/session.h"
 #include "core/reading/draw.h"
+#include "core/reading/spreaddefinition.h"
 #include "core/reading/spreads.h"
 #include "ui/screens/frmauto.h"
 #include "core/reading/layouts.h"
@@ -16,6 +17,7 @@
 #include "ui/widgets/actions.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/pixelratio.h"
+#include "ui/widgets/spreadpattern.h"
 #include "ui/widgets/makermenus.h"
 #include "ui/shell/shell.h"
 #include "ui/web/frmabout.h"
@@ -226,7 +228,8 @@ void frmManual::Form_Load()
     ShowCardInfo(QStringLiteral("0"));
 
     const Spread *spread = SpreadByIndex(screenSpreadIndex);
-    pickedBoxes = QList<qint32>(spread ? spread->cardCount : 0, 0);
+    const int positions = reading.userSpread ? reading.userSpread->cardCount() : spread ? spread->cardCount : 0;
+    pickedBoxes = QList<qint32>(positions, 0);
 
     showCentred();
 
@@ -244,7 +247,9 @@ void frmManual::Form_Load()
     }
 
     picManual->clear();
-    if (const Spread *chosen = SpreadByIndex(screenSpreadIndex))
+    if (reading.userSpread)
+        picManual->setAccessibleName(QStringLiteral("Spread picture: ") + reading.userSpread->listName);
+    else if (const Spread *chosen = SpreadByIndex(screenSpreadIndex))
         picManual->setAccessibleName(QStringLiteral("Spread picture: ") + chosen->listName);
     showSpreadPicture();
 
@@ -273,6 +278,11 @@ void frmManual::showCardBacks()
 
 void frmManual::showSpreadPicture()
 {
+    // A user's spread has no picture file: its pattern is drawn from its layout.
+    if (const auto &own = m_shell.session().reading.userSpread) {
+        picManual->setPixmap(DrawSpreadPattern(*own, picManual->contentsRect().size(), ScreenPixelRatio(this)));
+        return;
+    }
     const QImage spreadPicture = ReadPictureForRatio(
         SpreadPicturePath(m_shell.platform().programFolder(), screenSpreadIndex), ScreenPixelRatio(this));
     if (!spreadPicture.isNull())
@@ -361,6 +371,11 @@ void frmManual::ShowCardInfo(const QString &no)
     const int n = no.trimmed().toInt(&ok);
     if (!ok)
         return;
+    if (const auto &own = m_shell.session().reading.userSpread) {
+        if (n >= 0 && n < own->cardCount())
+            txtDisp->setPlainText(PositionDisplayText(*own, n + 1));
+        return;
+    }
     if (const auto text = PositionDisplayText(screenSpreadName, n + 1))
         txtDisp->setPlainText(*text);
 }
@@ -396,6 +411,10 @@ void frmManual::DrawForPosition(int i)
         table->setBoxPicture(i, LoadCardPicture(platform, card, table->pictureRatio()));
     }
 
+    if (reading.userSpread) {
+        placeUserPosition(i);
+        return;
+    }
     switch (reading.spreadListIndex) {
     case 0:
         SetPicPlacement0(qint16(i));
@@ -474,6 +493,32 @@ void frmManual::placePosition(SpreadIndex spread, int picIndex)
         Img->hide();
     }
 
+    table->showPositionNow(picIndex);
+}
+
+void frmManual::placeUserPosition(int picIndex)
+{
+    frmAuto *table = m_shell.cardTable();
+    const auto &own = m_shell.session().reading.userSpread;
+    if (!table || !own || picIndex < 0 || picIndex >= frmAuto::kBoxCount)
+        return;
+
+    const CardArray &drawn = m_shell.session().reading.drawnCards;
+    const CardId card = drawn && drawn->size() > picIndex ? drawn->at(picIndex) : -1;
+    const LaidCard laid = LayCard(*own, picIndex + 1, card, false);
+    if (laid.originTwips)
+        table->moveBoxTo(picIndex, *laid.originTwips);
+    if (const auto hint = PlacementHint(*own, picIndex))
+        txtDisp->setPlainText(*hint);
+    // A sideways position lies as its upright picture turned a quarter, whichever way the
+    // pick laid the card.
+    if (laid.angle == CardAngle::Sideways) {
+        turner.sourcePicture = LoadCardPicture(m_shell.platform(), card, table->pictureRatio());
+        setStagedPicture(turner.sourcePicture);
+        RotateImage(Degrees(laid.angle));
+        table->setBoxPicture(picIndex, Img->pixmap());
+        Img->hide();
+    }
     table->showPositionNow(picIndex);
 }
 

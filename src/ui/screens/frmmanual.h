@@ -139,6 +139,8 @@ private:
     void layOutAndReport();
     // Places position picIndex + 1 of spread K on the card table and writes the hint.
     void placePosition(SpreadIndex spread, int picIndex);
+    // Places position picIndex + 1 of the user's spread the reading lays out.
+    void placeUserPosition(int picIndex);
     void setStagedPicture(const QImage &picture);
 
     Shell &m_shell;

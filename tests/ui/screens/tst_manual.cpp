@@ -4,6 +4,9 @@
 #include "readingwalk.h"
 
 #include "ui/mainwindow/frmmdi.h"
+#include "core/journal/journalstore.h"
+#include "core/reading/spreadfile.h"
+#include "core/reading/spreaddefinition.h"
 #include "core/reading/report.h"
 #include "core/reading/spreads.h"
 #include "ui/screens/frmauto.h"
@@ -93,6 +96,7 @@ private Q_SLOTS:
     void leavingBeforeTheLastPick_data();
     void leavingBeforeTheLastPick();
     void invitationAndFlatSecondCard();
+    void userSpreadPick();
 };
 
 void TestManual::screenTexts_data()
@@ -454,6 +458,72 @@ void TestManual::invitationAndFlatSecondCard()
         QCOMPARE(flat.pixel(x, 0), background);
         QCOMPARE(flat.pixel(x, flat.height() - 1), background);
     }
+}
+
+
+// A manual pick of the user's own spread: the screen names its positions and shows its drawn
+// pattern, each card is laid at its position's place (the sideways one turned whichever way it
+// came), the report carries the spread's own texts, and the journal keeps the spread with it.
+void TestManual::userSpreadPick()
+{
+    SpreadDefinition own;
+    own.listName = QStringLiteral("Crossroads");
+    own.description = QStringLiteral("Two ways and the walker.");
+    own.positions = {SpreadPlace{QStringLiteral("The Walker"), QStringLiteral("Who stands here."), PositionJoin::Below,
+                                 QPoint(4000, 4000), false},
+                     SpreadPlace{QStringLiteral("Across:"), QStringLiteral("What stands in the way."),
+                                 PositionJoin::Inline, QPoint(3300, 4700), true},
+                     SpreadPlace{QStringLiteral("Left Road"), QStringLiteral("One way."), PositionJoin::Below,
+                                 QPoint(600, 1000), false},
+                     SpreadPlace{QStringLiteral("Right Road"), QStringLiteral("The other."), PositionJoin::Below,
+                                 QPoint(7400, 1000), false}};
+    QVERIFY(w->session.userSpreads()->save({own}));
+
+    frmTarot *tarot = w->toSpreadScreen();
+    ReadingWalk::choose(tarot, kSpreadCount, Deck::Whole, true);
+    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QPointer<frmManual> manual = w->shell.existingManualPickScreen();
+    QVERIFY(manual && manual->isVisible());
+    QCOMPARE(manual->picManual->accessibleName(), QStringLiteral("Spread picture: Crossroads"));
+    QVERIFY(!manual->picManual->pixmap().isNull());
+    QCOMPARE(manual->txtDisp->toPlainText(), QStringLiteral("The Walker\nWho stands here."));
+    QTest::mouseClick(manual->p[10], Qt::LeftButton);
+    QCOMPARE(manual->txtDisp->toPlainText(), QStringLiteral("Across:  What stands in the way."));
+    QTest::mouseClick(manual->p[11], Qt::LeftButton);
+    QTest::mouseClick(manual->p[12], Qt::LeftButton);
+
+    const QList<int> cards{30, 45, 3, 60};
+    scriptPick(w->platform, Deck::Whole, cards, QList<float>{0.25f, 0.875f, 0.875f, 0.25f});
+    QTest::mouseClick(manual->p[13], Qt::LeftButton);
+    QVERIFY(!w->shell.existingManualPickScreen());
+
+    frmAuto *table = w->shell.existingCardTable();
+    QVERIFY(table && table->isVisible());
+    for (int i = 0; i < cards.size(); ++i) {
+        QLabel *box = table->p[i];
+        const SpreadPlace &place = own.positions.at(i);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->pos(), twipsPoint(box, place.originTwips.x(), place.originTwips.y()));
+        const QImage upright = cardImage(w->folder, cards[i]);
+        const QImage expected = place.sideways ? quarterTurn(upright) : i == 2 ? halfTurn(upright) : upright;
+        QCOMPARE(boxImage(box), expected);
+    }
+    for (int i = int(cards.size()); i < frmAuto::kBoxCount; ++i)
+        QVERIFY(!table->p[i]->isVisible());
+
+    const QString text = w->report();
+    QVERIFY(text.contains(QStringLiteral("Spread Type - Crossroads\n") + own.description));
+    QVERIFY(text.contains(QStringLiteral("Across:  What stands in the way.")));
+    QVERIFY(text.contains(CardTitle(45, true)));
+    QVERIFY(text.contains(CardTitle(3, true)));
+
+    JournalStore *store = w->session.journal.store();
+    QVERIFY(store);
+    const QList<JournalSummary> kept = store->list();
+    QCOMPARE(kept.size(), 1);
+    const auto reading = store->reading(kept.first().id);
+    QVERIFY(reading && reading->userSpread);
+    QCOMPARE(*reading->userSpread, own);
 }
 
 QTEST_MAIN(TestManual)
