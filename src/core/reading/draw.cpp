@@ -1,4 +1,6 @@
 #include "core/reading/draw.h"
+
+#include "core/reading/spreaddefinition.h"
 #include "core/platform/platform.h"
 #include <algorithm>
 #include <cmath>
@@ -105,8 +107,15 @@ void AppendReversed(CurrentReading &reading, CardId card)
 bool ChooseOrientation(CurrentReading &reading, int count, int position, float fraction)
 {
     const qint64 o = RoundHalfEven(double(fraction));
-    if (count == 10 && position == 1)
+    // The crossing card lies sideways and is never reversed: in the built-in spreads that is
+    // the second card of ten, in a user's spread every position that lies sideways.
+    if (reading.userSpread) {
+        if (position >= 0 && position < reading.userSpread->positions.size()
+            && reading.userSpread->positions.at(position).sideways)
+            return false;
+    } else if (count == 10 && position == 1) {
         return false;
+    }
     if (o != 1)
         return false;
     if (!reading.drawnCards || position < 0 || position >= reading.drawnCards->size())

@@ -53,7 +53,8 @@ CardId DrawCard(const DeckSubset &subset, const QList<qint32> &drawn, int filled
 void DrawCards(CurrentReading &reading, int count, const DeckOptions &options, const DrawHooks &hooks);
 
 // Decides one position's orientation from a fraction: true when the card lies reversed.
-// The Celtic Cross's crossing card (position 2 of the ten-card spread) is never reversed.
+// The crossing card is never reversed: position 2 of a built-in ten-card spread (the Celtic
+// Cross), every sideways position of a user's spread.
 bool ChooseOrientation(CurrentReading &reading, int count, int position, float fraction);
 
 // Orientation of every position in order, one fraction each.

@@ -482,6 +482,13 @@ void frmAuto::DONE4(int count) { castAllowingReversed(count, DeckOptions{FlagFal
 void frmAuto::DONE5(int count) { castAllowingReversed(count, DeckOptions{FlagTrue, FlagFalse, FlagTrue}); }
 void frmAuto::DONE6(int count) { castAllowingReversed(count, DeckOptions{FlagFalse, FlagTrue, FlagTrue}); }
 
+LaidCard frmAuto::layCastCard(const CurrentReading &reading, int position, CardId card, bool reversed)
+{
+    if (reading.userSpread)
+        return LayCard(*reading.userSpread, position, card, reversed);
+    return LayCard(CastLayoutFor(reading.cardCount, reading.spreadName), position, card, reversed);
+}
+
 void frmAuto::castUpright(int count, const DeckOptions &options)
 {
     CurrentReading &reading = m_shell.session().reading;
@@ -491,10 +498,9 @@ void frmAuto::castUpright(int count, const DeckOptions &options)
     for (int i = 0; i < shown; ++i)
         p[i]->show();
 
-    const auto layout = CastLayoutFor(count, reading.spreadName);
     for (int i = 0; i < shown; ++i) {
         const CardId card = reading.drawnCards && i < reading.drawnCards->size() ? reading.drawnCards->at(i) : -1;
-        const LaidCard laid = LayCard(layout, i + 1, card, false);
+        const LaidCard laid = layCastCard(reading, i + 1, card, false);
         if (laid.originTwips)
             moveBoxTo(i, *laid.originTwips);
         if (laid.angle == CardAngle::Upright)
@@ -519,9 +525,8 @@ void frmAuto::castAllowingReversed(int count, const DeckOptions &options)
     DrawCards(reading, count, options, PlatformDrawHooks(platform));
     const int shown = std::min(count, int(kBoxCount));
 
-    const auto layout = CastLayoutFor(count, reading.spreadName);
     for (int i = 0; i < shown; ++i) {
-        if (const auto origin = LayCard(layout, i + 1, -1, false).originTwips)
+        if (const auto origin = layCastCard(reading, i + 1, -1, false).originTwips)
             moveBoxTo(i, *origin);
     }
 
@@ -531,7 +536,7 @@ void frmAuto::castAllowingReversed(int count, const DeckOptions &options)
         const float fraction = platform.randomFraction();
         const CardId card = reading.drawnCards && i < reading.drawnCards->size() ? reading.drawnCards->at(i) : -1;
         const bool reversed = ChooseOrientation(reading, count, i, fraction);
-        const CardAngle angle = LayCard(layout, i + 1, card, reversed).angle;
+        const CardAngle angle = layCastCard(reading, i + 1, card, reversed).angle;
         if (angle != CardAngle::Upright) {
             turnCardInto(i, card, Degrees(angle));
             showPosition(i);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/reading/currentreading.h"
+#include "core/reading/laidreading.h"
 #include "core/rotation/cardturner.h"
 #include "ui/screens/cardcloseup.h"
 
@@ -157,6 +158,9 @@ protected:
 private:
     // DONE1 to DONE3: draw, lay out upright (the crossing card turned), report.
     void castUpright(int count, const DeckOptions &options);
+    // Where and how a cast card lies: by the user's spread the reading lays out, or else by
+    // the built-in layout its card count and name choose.
+    static LaidCard layCastCard(const CurrentReading &reading, int position, CardId card, bool reversed);
     // DONE4 to DONE6: draw, then decide and lay out each position in turn, report.
     void castAllowingReversed(int count, const DeckOptions &options);
     // Loads a card's picture into turner.sourcePicture, turns it into Img, and puts it into a box.

@@ -7,6 +7,8 @@
 #include "readingwalk.h"
 
 #include "ui/mainwindow/frmmdi.h"
+#include "core/reading/spreadfile.h"
+#include "core/reading/spreaddefinition.h"
 #include "core/reading/report.h"
 #include "core/reading/spreads.h"
 #include "ui/screens/frmauto.h"
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void cardsArriveOneByOneBeforeReport();
     void inputWaitsWhileCasting();
     void afterTheReading();
+    void userSpreadCast();
 };
 
 void TestCardTable::automaticCast_data()
@@ -333,6 +336,51 @@ void TestCardTable::afterTheReading()
     QVERIFY(!cast->p[2]->isVisible());
     QCOMPARE(w->report().count(kClosingLineStart), 1);
     QCOMPARE(w->platform.endCount, 0);
+}
+
+
+// An automatic cast of the user's own spread lays each card at its position's place; a
+// sideways position is the crossing card: turned, and never reversed whatever its number. The
+// report carries the spread's texts.
+void TestCardTable::userSpreadCast()
+{
+    SpreadDefinition own;
+    own.listName = QStringLiteral("Crossroads");
+    own.description = QStringLiteral("Two ways and the walker.");
+    own.positions = {SpreadPlace{QStringLiteral("The Walker"), QStringLiteral("Who."), PositionJoin::Below,
+                                 QPoint(4000, 4000), false},
+                     SpreadPlace{QStringLiteral("Across"), QStringLiteral("What."), PositionJoin::Below,
+                                 QPoint(3300, 4700), true},
+                     SpreadPlace{QStringLiteral("Left Road"), QStringLiteral("One way."), PositionJoin::Below,
+                                 QPoint(600, 1000), false}};
+    QVERIFY(w->session.userSpreads()->save({own}));
+
+    QPointer<frmTarot> tarot = w->toSpreadScreen();
+    ReadingWalk::choose(tarot, kSpreadCount, Deck::Whole, true);
+    const QList<int> cards{12, 50, 7};
+    scriptCast(w->platform, Deck::Whole, cards, {false, true, true});
+    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+
+    const CurrentReading &r = w->session.reading;
+    QCOMPARE(*r.drawnCards, (QList<int>{12, 50, 7, 0}));
+    QCOMPARE(*r.reversedCards, QList<int>{7});
+    frmAuto *cast = table(*w);
+    QVERIFY(cast && cast->isVisible());
+    for (int i = 0; i < cards.size(); ++i) {
+        QLabel *box = cast->findChild<QLabel *>(QStringLiteral("p_%1").arg(i));
+        const SpreadPlace &place = own.positions.at(i);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->pos(), twipsPoint(box, place.originTwips.x(), place.originTwips.y()));
+        const QImage upright = cardImage(w->folder, cards[i]);
+        const QImage expected = place.sideways ? quarterTurn(upright) : i == 2 ? halfTurn(upright) : upright;
+        QCOMPARE(boxImage(box), expected);
+    }
+    QVERIFY(!cast->findChild<QLabel *>(QStringLiteral("p_3"))->isVisible());
+    const QString text = w->report();
+    QVERIFY(text.contains(QStringLiteral("Spread Type - Crossroads")));
+    QVERIFY(text.contains(QStringLiteral("Left Road\nOne way.")));
+    QVERIFY(text.contains(CardTitle(7, true)));
+    QVERIFY(!text.contains(CardTitle(50, true)));
 }
 
 QTEST_MAIN(TestCardTable)
