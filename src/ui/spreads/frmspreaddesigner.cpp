@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QUndoCommand>
@@ -147,7 +149,11 @@ frmSpreadDesigner::frmSpreadDesigner(UserSpreadStore &store, Platform &platform,
     buildWindow();
     refreshList();
     m_list->setCurrentRow(m_spreads.isEmpty() ? 0 : userRow(0));
-    resize(px(this, 15000), px(this, 9600));
+    // Large enough for the list, the table and a fitted layout side by side, within the screen.
+    QSize size(px(this, 17400), px(this, 10500));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    resize(size);
 }
 
 frmSpreadDesigner::~frmSpreadDesigner()
@@ -164,6 +170,9 @@ void frmSpreadDesigner::buildWindow()
     m_list->setObjectName(QStringLiteral("lstSpreads"));
     m_list->setAccessibleName(QStringLiteral("Spreads"));
     m_list->setMinimumWidth(px(this, 1800));
+    // Long names are cut short with an ellipsis (the whole name is the item's tooltip).
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideRight);
     listLabel->setBuddy(m_list);
     m_new = makeButton(QStringLiteral("cmdNew"), QStringLiteral("&New"), this);
     m_duplicate = makeButton(QStringLiteral("cmdDuplicate"), QStringLiteral("D&uplicate"), this);
@@ -224,7 +233,8 @@ void frmSpreadDesigner::buildWindow()
     m_table->setTabKeyNavigation(false);
     m_table->horizontalHeader()->setSectionResizeMode(MeaningColumn, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(InlineColumn, QHeaderView::ResizeToContents);
-    m_table->setColumnWidth(TitleColumn, px(this, 2700));
+    m_table->setColumnWidth(TitleColumn, px(this, 2400));
+    m_table->setWordWrap(false);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->setMinimumHeight(px(this, 1500));
     positionsLabel->setBuddy(m_table);
@@ -290,9 +300,10 @@ void frmSpreadDesigner::buildWindow()
     splitter->addWidget(listPane);
     splitter->addWidget(editPane);
     splitter->addWidget(canvasPane);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 4);
-    splitter->setStretchFactor(2, 5);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 1);
+    splitter->setSizes({px(this, 3600), px(this, 6600), px(this, 6600)});
 
     // Undo, redo, save and close.
     m_undoButton = makeButton(QStringLiteral("cmdUndo"), QStringLiteral("Undo"), this);
@@ -517,7 +528,9 @@ void frmSpreadDesigner::refreshList()
             QFont font = item->font();
             font.setItalic(true);
             item->setFont(font);
-            item->setToolTip(QStringLiteral("Built in and read-only: Duplicate makes a copy of your own"));
+            item->setToolTip(spread.listName + QStringLiteral(": built in and read-only; Duplicate makes a copy of your own"));
+        } else {
+            item->setToolTip(spread.listName);
         }
     }
     if (row >= 0 && row < wanted)

@@ -221,6 +221,10 @@ void SpreadCanvas::fitSpread()
     if (extent.isEmpty())
         extent = QRectF(0, 0, 2100, 3510);
     fitInView(extent.adjusted(-200, -200, 200, 200), Qt::KeepAspectRatio);
+    // Fitting shrinks a large spread; a small one is shown no larger than its cards lie.
+    const qreal actual = logicalDpiX() / qreal(kTwipsPerInch);
+    if (transform().m11() > actual)
+        setTransform(QTransform::fromScale(actual, actual));
 }
 
 void SpreadCanvas::showActualSize()

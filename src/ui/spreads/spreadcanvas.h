@@ -39,8 +39,8 @@ public:
     // Chooses a position (0 for none) and scrolls it into sight; no signal.
     void setCurrentPosition(int position);
 
-    // Scales the view so the whole spread shows; it stays fitted as the view is resized until
-    // showActualSize.
+    // Scales the view so the whole spread shows, never larger than actual size; it stays
+    // fitted as the view is resized and another spread is shown, until showActualSize.
     void fitSpread();
     // Shows the cards at the size they lie on the card table.
     void showActualSize();
@@ -78,7 +78,7 @@ private:
     QList<PositionItem *> m_items;
     int m_current = 0;
     bool m_editable = false;
-    bool m_fitted = false;
+    bool m_fitted = true;
     // A mouse drag in progress: the position, where it started in the scene and its box's
     // corner then.
     int m_dragPosition = 0;
