@@ -667,6 +667,8 @@ void frmSpreadDesigner::showPosition(int position)
     m_canvas->setCurrentPosition(position);
     if (position > 0 && m_table->currentRow() != position - 1)
         m_table->setCurrentCell(position - 1, std::max(0, m_table->currentColumn()));
+    else if (position == 0)
+        m_table->setCurrentCell(-1, -1);
     m_updating = false;
     refreshCommands();
 }

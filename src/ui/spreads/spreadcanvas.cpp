@@ -149,8 +149,6 @@ SpreadCanvas::SpreadCanvas(QWidget *parent) : QGraphicsView(parent), m_scene(new
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setRenderHint(QPainter::Antialiasing);
     setBackgroundBrush(QColor(0x2E, 0x5E, 0x3A));
-    // The canvas draws its own focus frame around the chosen card.
-    DrawsOwnFocusFrame(this);
     updateSceneRect();
 }
 

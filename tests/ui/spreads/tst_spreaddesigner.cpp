@@ -162,6 +162,12 @@ void TestSpreadDesigner::spreadMadeByKeysAlone()
     key(Qt::Key_N, Qt::AltModifier);
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), u"txtName"_s);
     type(u"Horseshoe"_s);
+    // Undo in the name box is the window's undo: the name as the spread was made.
+    shortcut(QKeySequence(QKeySequence::Undo));
+    QCOMPARE(d.at<QLineEdit>("txtName")->text(), u"New Spread"_s);
+    QVERIFY(d.at<QPushButton>("cmdRedo")->isEnabled());
+    shortcut(QKeySequence::keyBindings(QKeySequence::Redo).constFirst());
+    QCOMPARE(d.at<QLineEdit>("txtName")->text(), u"Horseshoe"_s);
     key(Qt::Key_Tab);
     type(u"Seven cards in an arc."_s);
     for (int i = 0; i < 3; ++i) {
