@@ -139,7 +139,8 @@ QString FreeSpreadName(const QString &name, const QList<SpreadDefinition> &other
         return base;
     for (int n = 2;; ++n) {
         const QString suffix = QStringLiteral(" (%1)").arg(n);
-        const QString candidate = base.left(std::max<qsizetype>(0, kMaxSpreadNameLength - suffix.size())).trimmed() + suffix;
+        const QString candidate
+            = base.left(std::max<qsizetype>(0, kMaxSpreadNameLength - suffix.size())).trimmed() + suffix;
         if (!nameTaken(folded(candidate), others))
             return candidate;
     }

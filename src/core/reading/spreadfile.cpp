@@ -119,7 +119,8 @@ SpreadFileRead spreadFrom(const QJsonValue &value)
     if (positions.size() > kMaxSpreadPositions)
         return SpreadFileRead{
             std::nullopt,
-            QStringLiteral("The spread in the file has %1 positions; a spread has at most %2, one for each card of the deck.")
+            QStringLiteral(
+                "The spread in the file has %1 positions; a spread has at most %2, one for each card of the deck.")
                 .arg(positions.size())
                 .arg(kMaxSpreadPositions)};
     spread.positions.reserve(positions.size());
@@ -152,7 +153,8 @@ SpreadFileRead spreadFrom(const QJsonValue &value)
                 return damaged(QStringLiteral("position %1 has no place on the table").arg(number));
             return SpreadFileRead{
                 std::nullopt,
-                QStringLiteral("Position %1 of the spread lies off the table: its place must be from 0 to %2 twips each way.")
+                QStringLiteral(
+                    "Position %1 of the spread lies off the table: its place must be from 0 to %2 twips each way.")
                     .arg(number)
                     .arg(kMaxSpreadCoordinateTwips)};
         }
@@ -228,9 +230,7 @@ std::optional<QByteArray> readLimited(const QString &path, qint64 limit, QString
             : QStringLiteral("The file could not be opened.");
         return std::nullopt;
     }
-    const auto tooLarge = [&] {
-        *error = tooLargeText(limit);
-    };
+    const auto tooLarge = [&] { *error = tooLargeText(limit); };
     if (file.size() > limit) {
         tooLarge();
         return std::nullopt;
@@ -262,7 +262,8 @@ QString troubleText(const FileReplacement &file)
     case FileReplacement::Trouble::DiskFull:
         return QStringLiteral("The disk is full; any file already there is as it was.");
     case FileReplacement::Trouble::TooLarge:
-        return QStringLiteral("The file would be larger than this program may write; any file already there is as it was.");
+        return QStringLiteral(
+            "The file would be larger than this program may write; any file already there is as it was.");
     case FileReplacement::Trouble::None:
     case FileReplacement::Trouble::WriteFailed:
         break;
@@ -307,9 +308,7 @@ QByteArray SpreadToFileBytes(const SpreadDefinition &spread)
 SpreadFileRead SpreadFromFileBytes(const QByteArray &bytes)
 {
     if (bytes.size() > kMaxSpreadFileBytes)
-        return SpreadFileRead{
-            std::nullopt,
-            tooLargeText(kMaxSpreadFileBytes)};
+        return SpreadFileRead{std::nullopt, tooLargeText(kMaxSpreadFileBytes)};
     QString error;
     const auto document = documentOf(bytes, kSpreadFormat, &error);
     if (!document)
@@ -353,10 +352,20 @@ bool UserSpreadStore::load()
     if (KindOfPath(path()) == PathKind::Missing)
         return true;
 
+    // A file the user made unreadable is theirs to mend: it is left where it is.
+    if (!QFileInfo(path()).isReadable()) {
+        m_problemMessage
+            = QStringLiteral("Your own spreads in %1 cannot be read; the file is left as it is.").arg(path());
+        m_readOnly = true;
+        return false;
+    }
     QString error;
     const auto bytes = readLimited(path(), kMaxStoreFileBytes, &error);
     if (!bytes)
         return moveAside();
+    // An empty file holds no spreads yet.
+    if (bytes->trimmed().isEmpty())
+        return true;
     bool newer = false;
     const auto document = documentOf(*bytes, kStoreFormat, &error, &newer);
     if (!document) {
@@ -375,9 +384,12 @@ bool UserSpreadStore::load()
     QList<SpreadDefinition> spreads;
     for (const QJsonValue &value : list.toArray()) {
         SpreadFileRead read = spreadFrom(value);
-        // Two spreads of one name cannot be told apart in the spread list.
-        if (!read.spread || !CheckSpread(*read.spread, spreads).ok())
+        if (!read.spread)
             return moveAside();
+        // Two spreads of one name cannot be told apart in the spread list. A clash (with a
+        // spread a later Kesto builds in, or from a hand-edited file) costs a numbered name,
+        // never the spread.
+        read.spread->listName = FreeSpreadName(read.spread->listName, spreads);
         spreads.append(std::move(*read.spread));
     }
     m_spreads = std::move(spreads);
@@ -400,7 +412,8 @@ bool UserSpreadStore::moveAside()
         return false;
     }
     m_movedAside = target;
-    m_problemMessage = QStringLiteral("Your own spreads could not be read; the file has been kept as %1 and the list of your spreads starts empty.")
+    m_problemMessage = QStringLiteral("Your own spreads could not be read; the file has been kept as %1 and the list "
+                                      "of your spreads starts empty.")
                            .arg(target);
     return false;
 }
@@ -409,7 +422,8 @@ bool UserSpreadStore::save(const QList<SpreadDefinition> &spreads)
 {
     m_problemMessage.clear();
     if (m_readOnly) {
-        m_problemMessage = QStringLiteral("Your own spreads were not saved: the file that holds them is left as it was.");
+        m_problemMessage
+            = QStringLiteral("Your own spreads were not saved: the file that holds them is left as it was.");
         return false;
     }
     QList<SpreadDefinition> kept;
@@ -447,8 +461,8 @@ bool UserSpreadStore::save(const QList<SpreadDefinition> &spreads)
         {QStringLiteral("spreads"), list},
     };
     FileReplacement replacement(path());
-    if (const auto error = replaceFile(replacement, QJsonDocument(document).toJson(QJsonDocument::Indented),
-                                       kFilePermissions)) {
+    if (const auto error
+        = replaceFile(replacement, QJsonDocument(document).toJson(QJsonDocument::Indented), kFilePermissions)) {
         m_problemMessage = QStringLiteral("Your own spreads were not saved. ") + *error;
         return false;
     }

@@ -14,8 +14,8 @@ SpreadDefinition userSpread(const QString &name, int positions)
     SpreadDefinition spread;
     spread.listName = name;
     for (int i = 0; i < positions; ++i)
-        spread.positions.append(SpreadPlace{u"Card %1"_s.arg(i + 1), u"Meaning"_s, PositionJoin::Below,
-                                            QPoint(100 * i, 0), false});
+        spread.positions.append(
+            SpreadPlace{u"Card %1"_s.arg(i + 1), u"Meaning"_s, PositionJoin::Below, QPoint(100 * i, 0), false});
     return spread;
 }
 
@@ -100,32 +100,29 @@ void tst_SpreadDefinition::checkFindsTheFirstProblem_data()
     };
     const SpreadDefinition good = userSpread(u"My Spread"_s, 3);
     QTest::newRow("sound") << good << mine << SpreadProblem::None << 0 << SpreadProblem::None;
-    QTest::newRow("80-character name, 78 positions, 4000-character texts")
-        << with(userSpread(QString(80, u'n'), kMaxSpreadPositions),
-                [](SpreadDefinition &s) {
-                    s.description = QString(4000, u'd');
-                    s.positions[77].meaning = QString(4000, u'm');
-                })
-        << none << SpreadProblem::None << 0 << SpreadProblem::None;
+    QTest::newRow("80-character name, 78 positions, 4000-character texts") << with(
+        userSpread(QString(80, u'n'), kMaxSpreadPositions), [](SpreadDefinition &s) {
+            s.description = QString(4000, u'd');
+            s.positions[77].meaning = QString(4000, u'm');
+        }) << none << SpreadProblem::None << 0 << SpreadProblem::None;
     QTest::newRow("empty name") << userSpread(QString(), 3) << none << SpreadProblem::EmptyName << 0
                                 << SpreadProblem::EmptyName;
     QTest::newRow("blank name") << userSpread(u" \t "_s, 3) << none << SpreadProblem::EmptyName << 0
                                 << SpreadProblem::EmptyName;
-    QTest::newRow("81-character name") << userSpread(QString(81, u'n'), 3) << none << SpreadProblem::NameTooLong
-                                       << 0 << SpreadProblem::NameTooLong;
+    QTest::newRow("81-character name") << userSpread(QString(81, u'n'), 3) << none << SpreadProblem::NameTooLong << 0
+                                       << SpreadProblem::NameTooLong;
     QTest::newRow("a built-in's name, other case and blanks")
         << userSpread(u"  celtic CROSS "_s, 3) << none << SpreadProblem::NameTaken << 0 << SpreadProblem::None;
-    QTest::newRow("another user spread's name") << userSpread(u"horseshoe"_s, 3) << mine << SpreadProblem::NameTaken
-                                                << 0 << SpreadProblem::None;
+    QTest::newRow("another user spread's name")
+        << userSpread(u"horseshoe"_s, 3) << mine << SpreadProblem::NameTaken << 0 << SpreadProblem::None;
     QTest::newRow("name taken before no positions")
         << userSpread(u"One Card"_s, 0) << none << SpreadProblem::NameTaken << 0 << SpreadProblem::NoPositions;
     QTest::newRow("no positions") << userSpread(u"Empty"_s, 0) << none << SpreadProblem::NoPositions << 0
                                   << SpreadProblem::NoPositions;
     QTest::newRow("79 positions") << userSpread(u"Big"_s, kMaxSpreadPositions + 1) << none
                                   << SpreadProblem::TooManyPositions << 0 << SpreadProblem::TooManyPositions;
-    QTest::newRow("long description")
-        << with(good, [](SpreadDefinition &s) { s.description = QString(4001, u'd'); }) << none
-        << SpreadProblem::TextTooLong << 0 << SpreadProblem::TextTooLong;
+    QTest::newRow("long description") << with(good, [](SpreadDefinition &s) { s.description = QString(4001, u'd'); })
+                                      << none << SpreadProblem::TextTooLong << 0 << SpreadProblem::TextTooLong;
     QTest::newRow("long title of position 2")
         << with(good, [](SpreadDefinition &s) { s.positions[1].title = QString(4001, u't'); }) << none
         << SpreadProblem::TextTooLong << 2 << SpreadProblem::TextTooLong;

@@ -102,6 +102,8 @@ private Q_SLOTS:
     void storeRefusesWhatCannotBeKept();
     void damagedStoreIsMovedAside_data();
     void damagedStoreIsMovedAside();
+    void emptyFileHoldsNoSpreads();
+    void clashingNamesAreNumberedOnLoad();
     void newerStoreIsLeftAsItIs();
     void storeNeverWritesThroughALink();
 
@@ -160,64 +162,38 @@ void tst_SpreadFile::badFileIsRefused_data()
     QTest::newRow("truncated") << whole.left(whole.size() / 2) << u"not a Kesto spread file"_s;
     QTest::newRow("a list, not an object") << QByteArray("[1, 2, 3]") << u"not a Kesto spread file"_s;
     QTest::newRow("another format's name")
-        << edited(Level::Document, u"format"_s, u"other-spread"_s)
-        << u"not a Kesto spread file"_s;
-    QTest::newRow("the store's format")
-        << edited(Level::Document, u"format"_s, u"kesto-spreads"_s)
-        << u"not a Kesto spread file"_s;
-    QTest::newRow("newer version")
-        << edited(Level::Document, u"version"_s, 2)
-        << u"newer version of Kesto"_s;
-    QTest::newRow("no version")
-        << edited(Level::Document, u"version"_s, QJsonValue::Undefined)
-        << u"which version"_s;
-    QTest::newRow("version as text")
-        << edited(Level::Document, u"version"_s, u"1"_s)
-        << u"which version"_s;
-    QTest::newRow("version 1.5")
-        << edited(Level::Document, u"version"_s, 1.5)
-        << u"which version"_s;
-    QTest::newRow("no spread")
-        << edited(Level::Document, u"spread"_s, 7) << damaged;
-    QTest::newRow("name missing")
-        << edited(Level::Spread, u"name"_s, QJsonValue::Undefined) << damaged;
-    QTest::newRow("name a number")
-        << edited(Level::Spread, u"name"_s, 12) << damaged;
-    QTest::newRow("description a list")
-        << edited(Level::Spread, u"description"_s, QJsonArray())
-        << damaged;
-    QTest::newRow("positions an object")
-        << edited(Level::Spread, u"positions"_s, QJsonObject())
-        << damaged;
-    QTest::newRow("title missing")
-        << edited(Level::Position, u"title"_s, QJsonValue::Undefined) << damaged;
-    QTest::newRow("meaning true")
-        << edited(Level::Position, u"meaning"_s, true) << damaged;
-    QTest::newRow("joined neither way")
-        << edited(Level::Position, u"join"_s, u"beside"_s)
-        << damaged;
-    QTest::newRow("sideways as text")
-        << edited(Level::Position, u"sideways"_s, u"yes"_s)
-        << damaged;
+        << edited(Level::Document, u"format"_s, u"other-spread"_s) << u"not a Kesto spread file"_s;
+    QTest::newRow("the store's format") << edited(Level::Document, u"format"_s, u"kesto-spreads"_s)
+                                        << u"not a Kesto spread file"_s;
+    QTest::newRow("newer version") << edited(Level::Document, u"version"_s, 2) << u"newer version of Kesto"_s;
+    QTest::newRow("no version") << edited(Level::Document, u"version"_s, QJsonValue::Undefined) << u"which version"_s;
+    QTest::newRow("version as text") << edited(Level::Document, u"version"_s, u"1"_s) << u"which version"_s;
+    QTest::newRow("version 1.5") << edited(Level::Document, u"version"_s, 1.5) << u"which version"_s;
+    QTest::newRow("no spread") << edited(Level::Document, u"spread"_s, 7) << damaged;
+    QTest::newRow("name missing") << edited(Level::Spread, u"name"_s, QJsonValue::Undefined) << damaged;
+    QTest::newRow("name a number") << edited(Level::Spread, u"name"_s, 12) << damaged;
+    QTest::newRow("description a list") << edited(Level::Spread, u"description"_s, QJsonArray()) << damaged;
+    QTest::newRow("positions an object") << edited(Level::Spread, u"positions"_s, QJsonObject()) << damaged;
+    QTest::newRow("title missing") << edited(Level::Position, u"title"_s, QJsonValue::Undefined) << damaged;
+    QTest::newRow("meaning true") << edited(Level::Position, u"meaning"_s, true) << damaged;
+    QTest::newRow("joined neither way") << edited(Level::Position, u"join"_s, u"beside"_s) << damaged;
+    QTest::newRow("sideways as text") << edited(Level::Position, u"sideways"_s, u"yes"_s) << damaged;
     QTest::newRow("x missing") << edited(Level::Position, u"x"_s, QJsonValue::Undefined) << damaged;
     QTest::newRow("x as text") << edited(Level::Position, u"x"_s, u"100"_s) << damaged;
-    QTest::newRow("x negative")
-        << edited(Level::Position, u"x"_s, -100) << offTable;
+    QTest::newRow("x negative") << edited(Level::Position, u"x"_s, -100) << offTable;
     QTest::newRow("y huge") << edited(Level::Position, u"y"_s, double(kMaxSpreadCoordinateTwips) + 1) << offTable;
     QTest::newRow("y beyond any integer") << QByteArray(whole).replace("\"y\": 0", "\"y\": 1e300") << offTable;
     QTest::newRow("y beyond any double") << QByteArray(whole).replace("\"y\": 0", "\"y\": 1e999") << damaged;
     QTest::newRow("y not a number") << QByteArray(whole).replace("\"y\": 0", "\"y\": NaN")
                                     << u"not a Kesto spread file"_s;
-    QTest::newRow("empty name")
-        << edited(Level::Spread, u"name"_s, u"  "_s)
-        << u"has no name"_s;
-    QTest::newRow("no positions")
-        << edited(Level::Spread, u"positions"_s, QJsonArray())
-        << u"has no positions"_s;
+    QTest::newRow("empty name") << edited(Level::Spread, u"name"_s, u"  "_s) << u"has no name"_s;
+    QTest::newRow("no positions") << edited(Level::Spread, u"positions"_s, QJsonArray()) << u"has no positions"_s;
     QTest::newRow("79 positions") << withPositions(kMaxSpreadPositions + 1) << u"79 positions"_s;
     QTest::newRow("100,000 positions") << withPositions(100000) << u"larger than"_s;
-    QTest::newRow("meaning of 4001 characters") << edited(Level::Position, u"meaning"_s, QString(kMaxSpreadTextLength + 1, u'm')) << u"longer than"_s;
-    QTest::newRow("10 MB description") << edited(Level::Spread, u"description"_s, QString(10 * 1024 * 1024, u'd')) << u"larger than"_s;
+    QTest::newRow("meaning of 4001 characters")
+        << edited(Level::Position, u"meaning"_s, QString(kMaxSpreadTextLength + 1, u'm')) << u"longer than"_s;
+    QTest::newRow("10 MB description") << edited(Level::Spread, u"description"_s, QString(10 * 1024 * 1024, u'd'))
+                                       << u"larger than"_s;
     QTest::newRow("deeply nested") << QByteArray(200000, '[') << u"not a Kesto spread file"_s;
 }
 
@@ -286,7 +262,8 @@ void tst_SpreadFile::storeRoundTrip()
         QVERIFY(store.load());
         QVERIFY(store.spreads().isEmpty());
         QVERIFY(!QFileInfo::exists(store.path()));
-        QVERIFY2(store.save(QList<SpreadDefinition>{*BuiltInSpread(kOneCard)} + mine), qPrintable(store.problemMessage()));
+        QVERIFY2(store.save(QList<SpreadDefinition>{*BuiltInSpread(kOneCard)} + mine),
+                 qPrintable(store.problemMessage()));
         QCOMPARE(store.spreads(), mine);
     }
     QCOMPARE(modeOf(folder), mode_t(0700));
@@ -354,7 +331,8 @@ void tst_SpreadFile::damagedStoreIsMovedAside_data()
         return QJsonDocument(QJsonObject{{u"format"_s, u"kesto-spreads"_s}, {u"version"_s, 1}, {u"spreads"_s, spreads}})
             .toJson();
     };
-    const QJsonObject one = QJsonDocument::fromJson(SpreadToFileBytes(sampleSpread())).object().value(u"spread"_s).toObject();
+    const QJsonObject one
+        = QJsonDocument::fromJson(SpreadToFileBytes(sampleSpread())).object().value(u"spread"_s).toObject();
     const QByteArray whole = store({one});
     QJsonObject huge = one;
     QJsonArray positions;
@@ -364,12 +342,9 @@ void tst_SpreadFile::damagedStoreIsMovedAside_data()
     QTest::newRow("garbage") << u"file"_s << QByteArray("\0\1\2 this is no list of spreads", 30);
     QTest::newRow("truncated") << u"file"_s << whole.left(whole.size() - 20);
     QTest::newRow("a spread file in its place") << u"file"_s << SpreadToFileBytes(sampleSpread());
-    QTest::newRow("spreads not a list") << u"file"_s << QByteArray(R"({"format":"kesto-spreads","version":1,"spreads":{}})");
+    QTest::newRow("spreads not a list") << u"file"_s
+                                        << QByteArray(R"({"format":"kesto-spreads","version":1,"spreads":{}})");
     QTest::newRow("a spread of 79 positions") << u"file"_s << store({one, huge});
-    QTest::newRow("two spreads of one name") << u"file"_s << store({one, one});
-    QJsonObject celtic = one;
-    celtic.insert(u"name"_s, u"Celtic Cross"_s);
-    QTest::newRow("a built-in's name") << u"file"_s << store({celtic});
     QTest::newRow("folder") << u"folder"_s << QByteArray();
     QTest::newRow("fifo") << u"fifo"_s << QByteArray();
     QTest::newRow("link to a sound list elsewhere") << u"link"_s << whole;
@@ -427,6 +402,38 @@ void tst_SpreadFile::damagedStoreIsMovedAside()
     QCOMPARE(readAll(user.filePath(u"elsewhere.json"_s)), bytes);
     QVERIFY(store.load());
     QCOMPARE(store.spreads().size(), 1);
+}
+
+// An empty file is no damage: it holds no spreads, stays where it is, and takes the next save.
+void tst_SpreadFile::emptyFileHoldsNoSpreads()
+{
+    TestFolder user(false);
+    user.writeFile(UserSpreadStore::fileName(), QByteArray());
+    UserSpreadStore store(user.path());
+    QVERIFY(store.load());
+    QVERIFY(store.spreads().isEmpty() && store.movedAsidePath().isEmpty() && store.problemMessage().isEmpty());
+    QVERIFY(store.save({sampleSpread()}));
+    QCOMPARE(entries(user.path()), QStringList{UserSpreadStore::fileName()});
+}
+
+// A stored spread whose name another one (or a built-in one) has is kept under a numbered name.
+void tst_SpreadFile::clashingNamesAreNumberedOnLoad()
+{
+    TestFolder user(false);
+    QJsonArray spreads;
+    for (const QString &name : {u"Celtic Cross"_s, u"Twin"_s, u" twin"_s})
+        spreads.append(QJsonDocument::fromJson(SpreadToFileBytes(sampleSpread(name))).object().value(u"spread"_s));
+    user.writeFile(
+        UserSpreadStore::fileName(),
+        QJsonDocument(QJsonObject{{u"format"_s, u"kesto-spreads"_s}, {u"version"_s, 1}, {u"spreads"_s, spreads}})
+            .toJson());
+    UserSpreadStore store(user.path());
+    QVERIFY2(store.load(), qPrintable(store.problemMessage()));
+    QStringList names;
+    for (const SpreadDefinition &spread : store.spreads())
+        names.append(spread.listName);
+    QCOMPARE(names, (QStringList{u"Celtic Cross (2)"_s, u"Twin"_s, u"twin (2)"_s}));
+    QVERIFY(store.movedAsidePath().isEmpty());
 }
 
 // A newer Kesto's list is its own: not shown, not moved, not written over.
