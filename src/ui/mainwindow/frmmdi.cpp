@@ -450,6 +450,12 @@ void frmMDI::buildMenus()
         if (const JournalReading *reading = shownReading())
             ExportReadingPdfAsked(this, m_shell.platform(), *reading);
     });
+    // Spreads: the user's own spreads, designed in a window of their own.
+    mnuSpreads = menuBar()->addMenu(QStringLiteral("&Spreads"));
+    mnuSpreads->setObjectName(QStringLiteral("mnuSpreads"));
+    QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
+    mnuSpreads->addAction(mnuDesignSpreads);
+    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_shell.showSpreadDesigner(); });
     // View: the card table's zoom, after the program's own menus and only in the reading
     // arrangement. The card table connects the entries to itself.
     mnuView = menuBar()->addMenu(QStringLiteral("&View"));

@@ -193,6 +193,7 @@ private:
     QMenu *mnuHelp = nullptr;
     // The reading journal and the reading on screen on paper.
     QMenu *mnuJournal = nullptr;
+    QMenu *mnuSpreads = nullptr;
     QAction *mnuReadingJournal = nullptr;
     QAction *mnuPrintReading = nullptr;
     QAction *mnuExportPdf = nullptr;

@@ -226,6 +226,13 @@ void frmTarot::buildMenus()
     addMakerMenus(this, MakerMenuWording::Standard, m_shell.platform(),
                   [this] { frmAbout::showModal(m_shell.platform(), this); });
 
+    // The user's own spreads are designed in a window of their own, after the screen's menus.
+    QMenu *mnuSpreads = menuBar()->addMenu(QStringLiteral("&Spreads"));
+    mnuSpreads->setObjectName(QStringLiteral("mnuSpreads"));
+    QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
+    mnuSpreads->addAction(mnuDesignSpreads);
+    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_shell.showSpreadDesigner(); });
+
     connect(mnuManual, &QAction::triggered, this, &frmTarot::cmdManual_Click);
     connect(mnuAutoCast, &QAction::triggered, this, &frmTarot::cmdAuto_Click);
     connect(mnuBack, &QAction::triggered, this, &frmTarot::cmdBack_Click);

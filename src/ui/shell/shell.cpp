@@ -1,5 +1,7 @@
 #include "ui/shell/shell.h"
 
+#include "ui/spreads/frmspreaddesigner.h"
+
 #include "ui/journal/frmjournal.h"
 #include "ui/widgets/twipsplacement.h"
 
@@ -183,6 +185,32 @@ void Shell::showJournal()
 }
 
 frmJournal *Shell::existingJournal() { return m_journal.data(); }
+
+void Shell::showSpreadDesigner()
+{
+    if (!m_designer) {
+        UserSpreadStore *store = m_session.userSpreads();
+        if (!store) {
+            platform().message(QStringLiteral("Your own spreads cannot be kept: Kesto has no folder of yours to "
+                                              "keep them in."),
+                               MessageIcon::Error);
+            return;
+        }
+        m_designer = new frmSpreadDesigner(*store, platform());
+        m_designer->setAttribute(Qt::WA_DeleteOnClose);
+        // The spread screen lists the user's spreads: it reads them again whenever they change.
+        connect(m_designer, &frmSpreadDesigner::spreadsChanged, this, [this] {
+            if (frmTarot *screen = liveScreen(m_tarot))
+                screen->refreshUserSpreads();
+        });
+    }
+    if (!m_designer->isVisible())
+        kesto::showCentred(m_designer, CentreFit::AsIs);
+    m_designer->raise();
+    m_designer->activateWindow();
+}
+
+frmSpreadDesigner *Shell::existingSpreadDesigner() { return m_designer.data(); }
 
 bool Shell::reopenReading(qint64 id)
 {

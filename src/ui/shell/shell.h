@@ -9,6 +9,7 @@ struct Session;
 class frmAuto;
 class frmFront;
 class frmJournal;
+class frmSpreadDesigner;
 class frmMDI;
 class frmManual;
 class frmOpen;
@@ -65,6 +66,10 @@ public:
     // The reading journal's window, created on first use and brought to the front.
     void showJournal();
     frmJournal *existingJournal();
+    // The spread designer's window, created on first use and brought to the front; when the
+    // user's spreads cannot be kept (no data folder), a message says so instead.
+    void showSpreadDesigner();
+    frmSpreadDesigner *existingSpreadDesigner();
     // Shows a kept reading again: the main window afresh in its reading arrangement with the
     // reading's querent, its cards laid out on a new card table as they lay, and its report
     // as it was written. The screens of a reading in progress close as they do when a
@@ -89,6 +94,7 @@ private:
     QPointer<frmAuto> m_auto;
     QPointer<frmManual> m_manual;
     QPointer<frmJournal> m_journal;
+    QPointer<frmSpreadDesigner> m_designer;
     bool m_ending = false;
 };
 

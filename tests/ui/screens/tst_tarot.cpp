@@ -4,6 +4,7 @@
 #include "ui/mainwindow/frmmdi.h"
 #include "findchild.h"
 #include "appfixture.h"
+#include "ui/spreads/frmspreaddesigner.h"
 #include "core/reading/spreaddefinition.h"
 #include "core/reading/spreadfile.h"
 #include "eventprobe.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -117,6 +119,7 @@ private Q_SLOTS:
     void modeScreenToCardTable();
     void userSpreadsFollowTheEight();
     void userSpreadBeyondTheDeckPartIsRefused();
+    void designerOpensFromTheScreenAndItsSavesAreListed();
 
 private:
     std::unique_ptr<Fixture> f;
@@ -581,6 +584,28 @@ void TestTarot::userSpreadBeyondTheDeckPartIsRefused()
     tarot->mnuManual->trigger();
     QCOMPARE(f->platform.messages.size(), 1);
     QCOMPARE(f->session.reading.cardCount, 30);
+}
+
+
+// Spreads > Design Spreads... opens the designer (once, however often it is asked for); what
+// it saves shows in the open spread screen's list at once.
+void TestTarot::designerOpensFromTheScreenAndItsSavesAreListed()
+{
+    QPointer<frmTarot> tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
+    auto *design = tarot->findChild<QAction *>(QStringLiteral("mnuDesignSpreads"));
+    QVERIFY(design);
+    QCOMPARE(tarot->menuBar()->actions().last()->text(), QStringLiteral("&Spreads"));
+    design->trigger();
+    QPointer<frmSpreadDesigner> designer = f->shell.existingSpreadDesigner();
+    QVERIFY(designer && designer->isVisible());
+    design->trigger();
+    QCOMPARE(f->shell.existingSpreadDesigner(), designer.data());
+
+    QVERIFY(f->session.userSpreads()->save({userSpread(QStringLiteral("Crossroads"), 3)}));
+    Q_EMIT designer->spreadsChanged();
+    QCOMPARE(tarot->lstOption->count(), kSpreadCount + 1);
+    QCOMPARE(tarot->lstOption->item(kSpreadCount)->text(), QStringLiteral("Crossroads"));
+    designer->close();
 }
 
 QTEST_MAIN(TestTarot)
