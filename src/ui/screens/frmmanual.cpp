@@ -463,9 +463,10 @@ void frmManual::placePosition(SpreadIndex spread, int picIndex)
 
     // The crossing card lies across position 1 as its upright picture turned a quarter,
     // whichever way the pick laid it.
-    const CardArray &drawn = m_shell.session().reading.drawnCards;
+    const CurrentReading &reading = m_shell.session().reading;
+    const CardArray &drawn = reading.drawnCards;
     const CardId card = drawn && drawn->size() > picIndex ? drawn->at(picIndex) : -1;
-    const LaidCard laid = LayCard(spread, picIndex + 1, card, false);
+    const LaidCard laid = LayCard(spread, picIndex + 1, card, card >= 0 && IsInArray(card, reading.reversedCards));
     if (laid.angle == CardAngle::Sideways) {
         turner.sourcePicture = LoadCardPicture(m_shell.platform(), card, table->pictureRatio());
         setStagedPicture(turner.sourcePicture);
@@ -474,7 +475,7 @@ void frmManual::placePosition(SpreadIndex spread, int picIndex)
         Img->hide();
     }
 
-    table->showPositionNow(picIndex);
+    table->showPositionNow(laid);
 }
 
 void frmManual::cmdBack_Click()
