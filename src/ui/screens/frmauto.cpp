@@ -232,8 +232,12 @@ void frmAuto::Form_Load()
 {
     CurrentReading &reading = m_shell.session().reading;
 
-    if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget()))
+    if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget())) {
         window->move(0, 0);
+        // Installed after the child window's own filter, so that it sees the table's events
+        // first (see eventFilter).
+        installEventFilter(this);
+    }
 
     frmMDI *frame = m_shell.mainWindow();
     if (const Spread *spread = SpreadByName(reading.spreadName))
@@ -276,6 +280,12 @@ void frmAuto::Form_Unload()
 
 bool frmAuto::eventFilter(QObject *watched, QEvent *event)
 {
+    // A box shown or given a picture asks the table to lay out its children again. The table
+    // places its boxes itself and keeps its size, so there is nothing to do; were the request
+    // let through, the child window around the table would measure its title bar again for
+    // every card laid.
+    if (watched == this)
+        return event->type() == QEvent::LayoutRequest;
     const int index = p.indexOf(qobject_cast<QLabel *>(watched));
     if (index < 0)
         return QWidget::eventFilter(watched, event);
