@@ -133,8 +133,8 @@ void BM_CloseUpPictureLoading(benchmark::State &state)
     std::size_t i = 0;
     for (auto _ : state) {
         TableCard card;
-        card.card = kCards[i++ % kCards.size()];
-        card.reversed = true;
+        card.laid.card = kCards[i++ % kCards.size()];
+        card.laid.reversed = true;
         QPixmap pixmap = QPixmap::fromImage(CloseUpPicture(g_platform->programFolder(), card));
         benchmark::DoNotOptimize(pixmap);
     }

@@ -13,6 +13,9 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace kesto {
 
@@ -209,6 +212,25 @@ void QtPlatform::endProcess()
     QCoreApplication::exit(0);
 }
 
-void QtPlatform::yieldToEvents() { QCoreApplication::processEvents(); }
+void QtPlatform::yieldToEvents()
+{
+    // A cast yields before every random attempt and after every column of a picture it turns:
+    // some 1,400 times for a Celtic Cross within a few milliseconds, far more often than a
+    // screen shows anything new. Events run at most once per interval, which is shorter than
+    // a frame; a yield in between returns at once, as there is nothing it would show sooner.
+    // A window shown but not yet on screen goes through at once, so that the window a cast
+    // opens appears before the cast goes on.
+    if (m_sinceEvents.isValid() && !m_sinceEvents.hasExpired(kYieldIntervalMs) && !windowAwaitingExposure())
+        return;
+    QCoreApplication::processEvents();
+    m_sinceEvents.start();
+}
+
+bool QtPlatform::windowAwaitingExposure()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.cbegin(), windows.cend(),
+                       [](const QWindow *window) { return window->isVisible() && !window->isExposed(); });
+}
 
 } // namespace kesto

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/platform/platform.h"
 #include "core/platform/randomsource.h"
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QSettings>
 #include <memory>
@@ -42,8 +43,13 @@ public:
     // True once endProcess has run; main checks it before entering the event loop.
     bool hasEnded() const { return m_ended; }
 
+    // How often yieldToEvents lets events run at most, in milliseconds.
+    static constexpr qint64 kYieldIntervalMs = 10;
+
 private:
     std::unique_ptr<QSettings> openSettings() const;
+    // True while a window that has been shown is not yet on screen.
+    static bool windowAwaitingExposure();
 
     QString m_lockFilePath;
     QString m_settingsApplication;
@@ -51,6 +57,8 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     RandomSource m_random;
     bool m_ended = false;
+    // Since yieldToEvents last let events run; invalid before the first time.
+    QElapsedTimer m_sinceEvents;
 };
 
 } // namespace kesto

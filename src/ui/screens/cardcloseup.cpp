@@ -73,21 +73,22 @@ CloseUpText CloseUpTextFor(const TableCard &card)
     CloseUpText text;
     if (!card.isCard())
         return text;
-    text.name = CardName(card.card);
-    if (card.crossing) {
-        text.lie = card.reversed ? QStringLiteral("Laid sideways across card 1; the reading takes it reversed")
+    const LaidCard &laid = card.laid;
+    text.name = CardName(laid.card);
+    if (card.sideways()) {
+        text.lie = laid.reversed ? QStringLiteral("Laid sideways across card 1; the reading takes it reversed")
                                  : QStringLiteral("Laid sideways across card 1; the reading takes it upright");
     } else {
-        text.lie = card.reversed ? QStringLiteral("Reversed") : QStringLiteral("Upright");
+        text.lie = laid.reversed ? QStringLiteral("Reversed") : QStringLiteral("Upright");
     }
-    text.positionTitle = PositionTitleShown(card.spreadName, card.position);
-    if (const SpreadPosition *position = PositionText(card.spreadName, card.position))
+    text.positionTitle = PositionTitleShown(card.spreadName, laid.position);
+    if (const SpreadPosition *position = PositionText(card.spreadName, laid.position))
         text.positionMeaning = position->meaning.trimmed();
     const QString drawn = QStringLiteral(" (drawn)");
-    text.uprightHeading = QStringLiteral("Upright") + (card.reversed ? QString() : drawn);
-    text.uprightMeaning = CardMeaning(card.card, false);
-    text.reversedHeading = QStringLiteral("Reversed") + (card.reversed ? drawn : QString());
-    text.reversedMeaning = CardMeaning(card.card, true);
+    text.uprightHeading = QStringLiteral("Upright") + (laid.reversed ? QString() : drawn);
+    text.uprightMeaning = CardMeaning(laid.card, false);
+    text.reversedHeading = QStringLiteral("Reversed") + (laid.reversed ? drawn : QString());
+    text.reversedMeaning = CardMeaning(laid.card, true);
     return text;
 }
 
@@ -96,11 +97,12 @@ QImage CloseUpPicture(const QString &programFolder, const TableCard &card, qreal
     if (!card.isCard())
         return {};
     const qreal enlargement = qreal(CardCloseUp::pictureSize().width()) / kCardPictureSize.width();
-    QImage image = ReadPictureForRatio(CardPicturePath(programFolder, card.card), devicePixelRatio * enlargement, 4);
+    QImage image
+        = ReadPictureForRatio(CardPicturePath(programFolder, card.laid.card), devicePixelRatio * enlargement, 4);
     if (image.isNull())
         return image;
     // Upside down is an exact half turn: the same pixels in reverse order.
-    if (card.reversed)
+    if (card.laid.reversed)
         image = image.mirrored(true, true);
     return image;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/reading/currentreading.h"
+#include "core/reading/laidreading.h"
 
 #include <QDialog>
 #include <QImage>
@@ -12,16 +13,17 @@ namespace kesto {
 
 class frmAuto;
 
-// What the card table knows of the card lying in one of its boxes.
+// What the card table knows of the card lying in one of its boxes: the card as the laid
+// reading put it there (its position, the angle it lies at, whether the report reads it
+// reversed) and the reading's spread.
 struct TableCard
 {
-    int position = 0; // counted from 1
-    CardId card = -1; // -1: no card lies there
+    LaidCard laid; // card -1: no card lies there
     QString spreadName; // the reading's spread, by list name
-    bool crossing = false; // laid sideways across position 1
-    bool reversed = false; // the report reads the card reversed
 
-    bool isCard() const { return card >= 0; }
+    bool isCard() const { return laid.card >= 0; }
+    // Laid sideways across position 1, whichever way the reading takes it.
+    bool sideways() const { return laid.angle == CardAngle::Sideways; }
 };
 
 // The texts of a close-up: the card, how it lies, the position it lies in, and both of its

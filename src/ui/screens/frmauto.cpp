@@ -211,7 +211,7 @@ frmAuto::frmAuto(Shell &shell, QWidget *parent) : QWidget(parent), m_shell(shell
     Img->setObjectName(QStringLiteral("Img"));
     Img->hide();
 
-    m_recorded.resize(kBoxCount);
+    m_laid.resize(kBoxCount);
     m_pictures.resize(kBoxCount);
     m_sizes = QList<QSize>(kBoxCount, kCardPictureSize);
     m_places = QList<QPoint>(kBoxCount, QPoint(0, 0));
@@ -232,8 +232,12 @@ void frmAuto::Form_Load()
 {
     CurrentReading &reading = m_shell.session().reading;
 
-    if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget()))
+    if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget())) {
         window->move(0, 0);
+        // Installed after the child window's own filter, so that it sees the table's events
+        // first (see eventFilter).
+        installEventFilter(this);
+    }
 
     frmMDI *frame = m_shell.mainWindow();
     if (const Spread *spread = SpreadByName(reading.spreadName))
@@ -276,6 +280,12 @@ void frmAuto::Form_Unload()
 
 bool frmAuto::eventFilter(QObject *watched, QEvent *event)
 {
+    // A box shown or given a picture asks the table to lay out its children again. The table
+    // places its boxes itself and keeps its size, so there is nothing to do; were the request
+    // let through, the child window around the table would measure its title bar again for
+    // every card laid.
+    if (watched == this)
+        return event->type() == QEvent::LayoutRequest;
     const int index = p.indexOf(qobject_cast<QLabel *>(watched));
     if (index < 0)
         return QWidget::eventFilter(watched, event);
@@ -407,24 +417,23 @@ QWidget *frmAuto::outerWindow()
     return this;
 }
 
-void frmAuto::recordCard(int index)
+void frmAuto::recordCard(const LaidCard &laid)
 {
+    const int index = laid.position - 1;
     if (index < 0 || index >= kBoxCount)
         return;
-    const CurrentReading &reading = m_shell.session().reading;
-    Recorded &recorded = m_recorded[index];
-    recorded.card = reading.drawnCards && index < reading.drawnCards->size() ? reading.drawnCards->at(index) : -1;
-    recorded.spreadName = reading.spreadName;
-    recorded.reversed = recorded.card >= 0 && IsInArray(recorded.card, reading.reversedCards);
+    TableCard &recorded = m_laid[index];
+    recorded.laid = laid;
+    recorded.spreadName = m_shell.session().reading.spreadName;
 
     // What a screen reader says of the box: "2, The Crossing: Five of Swords", and how the
     // card lies.
     const TableCard card = cardAt(index);
     QString name = QString::number(index + 1);
     if (card.isCard()) {
-        const QString position = PositionName(card.spreadName, card.position);
+        const QString position = PositionName(card.spreadName, card.laid.position);
         name += position.isEmpty() ? QStringLiteral(": ") : QStringLiteral(", ") + position + QStringLiteral(": ");
-        name += CardName(card.card);
+        name += CardName(card.laid.card);
     }
     p[index]->setAccessibleName(name);
     p[index]->setAccessibleDescription(card.isCard() ? CloseUpTextFor(card).lie : QString());
@@ -432,19 +441,9 @@ void frmAuto::recordCard(int index)
 
 TableCard frmAuto::cardAt(int index) const
 {
-    TableCard card;
-    if (index < 0 || index >= kBoxCount || !IsCatalogueCard(m_recorded[index].card) || p[index]->isHidden())
-        return card;
-    const Recorded &recorded = m_recorded[index];
-    card.position = index + 1;
-    card.card = recorded.card;
-    card.spreadName = recorded.spreadName;
-    card.reversed = recorded.reversed;
-    if (const Spread *spread = SpreadByName(recorded.spreadName)) {
-        const auto position = LayoutPositionOf(spread->index, index + 1);
-        card.crossing = position && position->quarterTurned;
-    }
-    return card;
+    if (index < 0 || index >= kBoxCount || !IsCatalogueCard(m_laid[index].laid.card) || p[index]->isHidden())
+        return {};
+    return m_laid[index];
 }
 
 CardCloseUp *frmAuto::openCloseUp(int index)
@@ -507,7 +506,7 @@ void frmAuto::castUpright(int count, const DeckOptions &options)
             loadCardInto(i, card);
         else
             turnCardInto(i, card, Degrees(laid.angle));
-        recordCard(i);
+        recordCard(laid);
         showProgress(i);
     }
 
@@ -536,17 +535,17 @@ void frmAuto::castAllowingReversed(int count, const DeckOptions &options)
         const float fraction = platform.randomFraction();
         const CardId card = reading.drawnCards && i < reading.drawnCards->size() ? reading.drawnCards->at(i) : -1;
         const bool reversed = ChooseOrientation(reading, count, i, fraction);
-        const CardAngle angle = layCastCard(reading, i + 1, card, reversed).angle;
-        if (angle != CardAngle::Upright) {
-            turnCardInto(i, card, Degrees(angle));
-            showPosition(i);
+        const LaidCard laid = layCastCard(reading, i + 1, card, reversed);
+        if (laid.angle != CardAngle::Upright) {
+            turnCardInto(i, card, Degrees(laid.angle));
+            showPosition(laid);
         } else {
             p[i]->setEnabled(true);
             p[i]->show();
             loadCardInto(i, card);
             lbl[i]->setEnabled(true);
             lbl[i]->show();
-            recordCard(i);
+            recordCard(laid);
         }
         showProgress(i);
     }
@@ -567,7 +566,7 @@ void frmAuto::layOutKeptReading(const CurrentReading &reading)
             loadCardInto(i, card.card);
         else
             turnCardInto(i, card.card, Degrees(card.angle));
-        showPosition(i);
+        showPosition(card);
     }
     fitIfAlways();
 }
@@ -742,21 +741,22 @@ void frmAuto::moveBoxTo(int index, QPoint originTwips)
         applyZoom(index);
 }
 
-void frmAuto::showPosition(int index)
+void frmAuto::showPosition(const LaidCard &card)
 {
+    const int index = card.position - 1;
     if (index < 0 || index >= kBoxCount)
         return;
     p[index]->setEnabled(true);
     p[index]->show();
     lbl[index]->setEnabled(true);
     lbl[index]->show();
-    recordCard(index);
+    recordCard(card);
 }
 
-void frmAuto::showPositionNow(int index)
+void frmAuto::showPositionNow(const LaidCard &card)
 {
-    showPosition(index);
-    showProgress(index);
+    showPosition(card);
+    showProgress(card.position - 1);
 }
 
 void frmAuto::turnCardInto(int index, CardId card, double angle)
@@ -790,10 +790,10 @@ void frmAuto::refreshPictures()
         const TableCard card = cardAt(i);
         if (!card.isCard())
             continue;
-        refresh.sourcePicture = LoadCardPicture(m_shell.platform(), card.card, ratio);
-        const double angle = card.crossing ? 90.0 : card.reversed ? 180.0 : 0.0;
-        setBoxPicture(i,
-                      angle == 0.0 || refresh.sourcePicture.isNull() ? refresh.sourcePicture : refresh.turn(angle, {}));
+        refresh.sourcePicture = LoadCardPicture(m_shell.platform(), card.laid.card, ratio);
+        const bool upright = card.laid.angle == CardAngle::Upright;
+        setBoxPicture(i, upright || refresh.sourcePicture.isNull() ? refresh.sourcePicture
+                                                                   : refresh.turn(Degrees(card.laid.angle), {}));
     }
 }
 

@@ -95,18 +95,20 @@ public:
     // Moves a box's top-left corner to a layout position (twips on the table).
     void moveBox(int index, const LayoutPosition &position);
     void moveBoxTo(int index, QPoint originTwips);
-    // Enables and shows a position's number label and box.
-    void showPosition(int index);
+    // Enables and shows the number label and box of a laid card's position, and records the
+    // card as lying there.
+    void showPosition(const LaidCard &card);
     // Shows a position and paints its box at once, for a caller that holds off the event
     // loop while it lays out the next one.
-    void showPositionNow(int index);
+    void showPositionNow(const LaidCard &card);
 
     // The card lying in a box, as the table recorded it when the position was shown; no
     // card for a box that has not been shown.
     TableCard cardAt(int index) const;
-    // Records what lies in a box from the current reading: its card, the reading's spread,
-    // whether the report reads the card reversed. Showing a position records it.
-    void recordCard(int index);
+    // Records a laid card as lying in the box of its position, with the current reading's
+    // spread: the close-up, the screen reader's name and a change of screen read it from
+    // there. Showing a position records it.
+    void recordCard(const LaidCard &card);
     // Opens the close-up of a box's card (or moves the open close-up to it); null when no
     // card lies there.
     CardCloseUp *openCloseUp(int index);
@@ -180,13 +182,8 @@ private:
     void showProgress(int index);
 
     Shell &m_shell;
-    struct Recorded
-    {
-        CardId card = -1;
-        QString spreadName;
-        bool reversed = false;
-    };
-    QList<Recorded> m_recorded;
+    // What lies in each box, as laid.
+    QList<TableCard> m_laid;
     // Each box's picture, size and place at the actual size; what is shown is scaled by the
     // zoom.
     QList<QPixmap> m_pictures;

@@ -482,9 +482,10 @@ void frmManual::placePosition(SpreadIndex spread, int picIndex)
 
     // The crossing card lies across position 1 as its upright picture turned a quarter,
     // whichever way the pick laid it.
-    const CardArray &drawn = m_shell.session().reading.drawnCards;
+    const CurrentReading &reading = m_shell.session().reading;
+    const CardArray &drawn = reading.drawnCards;
     const CardId card = drawn && drawn->size() > picIndex ? drawn->at(picIndex) : -1;
-    const LaidCard laid = LayCard(spread, picIndex + 1, card, false);
+    const LaidCard laid = LayCard(spread, picIndex + 1, card, card >= 0 && IsInArray(card, reading.reversedCards));
     if (laid.angle == CardAngle::Sideways) {
         turner.sourcePicture = LoadCardPicture(m_shell.platform(), card, table->pictureRatio());
         setStagedPicture(turner.sourcePicture);
@@ -493,7 +494,7 @@ void frmManual::placePosition(SpreadIndex spread, int picIndex)
         Img->hide();
     }
 
-    table->showPositionNow(picIndex);
+    table->showPositionNow(laid);
 }
 
 void frmManual::placeUserPosition(int picIndex)
@@ -503,9 +504,10 @@ void frmManual::placeUserPosition(int picIndex)
     if (!table || !own || picIndex < 0 || picIndex >= frmAuto::kBoxCount)
         return;
 
-    const CardArray &drawn = m_shell.session().reading.drawnCards;
+    const CurrentReading &reading = m_shell.session().reading;
+    const CardArray &drawn = reading.drawnCards;
     const CardId card = drawn && drawn->size() > picIndex ? drawn->at(picIndex) : -1;
-    const LaidCard laid = LayCard(*own, picIndex + 1, card, false);
+    const LaidCard laid = LayCard(*own, picIndex + 1, card, card >= 0 && IsInArray(card, reading.reversedCards));
     if (laid.originTwips)
         table->moveBoxTo(picIndex, *laid.originTwips);
     if (const auto hint = PlacementHint(*own, picIndex))
@@ -519,7 +521,7 @@ void frmManual::placeUserPosition(int picIndex)
         table->setBoxPicture(picIndex, Img->pixmap());
         Img->hide();
     }
-    table->showPositionNow(picIndex);
+    table->showPositionNow(laid);
 }
 
 void frmManual::cmdBack_Click()

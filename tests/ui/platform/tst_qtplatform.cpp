@@ -1,14 +1,19 @@
 // The settings store of the real platform: encoded names and values go in and come back out
 // of a fresh reader unchanged, each name its own key. Its question boxes: icon and default.
+// Its yield to the event loop: events run at the first yield, at most once per interval after
+// that, and at once while a window that was shown is not yet on screen.
 #include "ui/platform/qtplatform.h"
 #include "core/online/modhelp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 using namespace kesto;
@@ -21,6 +26,7 @@ private Q_SLOTS:
     void realStoreRoundTrip();
     void questionBox_data();
     void questionBox();
+    void yieldRunsEventsOncePerIntervalOrForANewWindow();
 };
 
 void tst_QtPlatform::realStoreRoundTrip()
@@ -84,6 +90,38 @@ void tst_QtPlatform::questionBox()
     QCOMPARE(seenIcon, shownIcon);
     if (buttons == MessageButtons::YesNoDefaultNo)
         QCOMPARE(seenDefault, byEnter);
+}
+
+void tst_QtPlatform::yieldRunsEventsOncePerIntervalOrForANewWindow()
+{
+    QTemporaryDir dir;
+    QtPlatform platform(dir.filePath(QStringLiteral("lock")), QStringLiteral("kesto-test"), dir.path());
+    QObject receiver;
+    int delivered = 0;
+    const auto post = [&] { QMetaObject::invokeMethod(&receiver, [&delivered] { ++delivered; }, Qt::QueuedConnection); };
+
+    post();
+    platform.yieldToEvents();
+    QCOMPARE(delivered, 1);
+
+    // Right after, a yield returns at once and the event waits; a machine slow enough to
+    // take the whole interval between the two calls sees it run, which is as intended.
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    post();
+    platform.yieldToEvents();
+    if (!sinceFirst.hasExpired(QtPlatform::kYieldIntervalMs))
+        QCOMPARE(delivered, 1);
+
+    // A window shown but not yet on screen: the next yield lets everything pending run, and the
+    // window comes on screen.
+    QWidget window;
+    window.show();
+    QVERIFY(!window.windowHandle()->isExposed());
+    post();
+    platform.yieldToEvents();
+    QCOMPARE(delivered, 3);
+    QVERIFY(window.windowHandle()->isExposed());
 }
 
 QTEST_MAIN(tst_QtPlatform)
