@@ -34,8 +34,14 @@ constexpr int kFormatVersion = 1;
 // The store holds at most this many spreads; far more than anyone designs, few enough that a
 // planted file cannot make Kesto build millions.
 constexpr int kMaxStoredSpreads = 1000;
-// The store's file holds many spreads; it may be as large as this many spread files.
-constexpr qint64 kMaxStoreFileBytes = 64 * kMaxSpreadFileBytes;
+// The store's file is read whole; it is never written larger than this, and a larger one is
+// no file of Kesto's.
+constexpr qint64 kMaxStoreFileBytes = 64 * 1024 * 1024;
+
+// Every spread that passes the checks fits in a spread file: its texts at their longest, each
+// character written as a six-byte escape, and a generous allowance for the members and places.
+constexpr qint64 kLongestTexts = qint64(kMaxSpreadNameLength) + kMaxSpreadTextLength * (1 + 2 * kMaxSpreadPositions);
+static_assert(kLongestTexts * 6 + 512 * (kMaxSpreadPositions + 1) <= kMaxSpreadFileBytes);
 
 const QFileDevice::Permissions kFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const QFileDevice::Permissions kFolderPermissions
@@ -460,9 +466,17 @@ bool UserSpreadStore::save(const QList<SpreadDefinition> &spreads)
         {QStringLiteral("version"), kFormatVersion},
         {QStringLiteral("spreads"), list},
     };
+    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    // What the next start could not read is not written.
+    if (kept.size() > kMaxStoredSpreads || bytes.size() > kMaxStoreFileBytes) {
+        m_problemMessage = QStringLiteral("Your own spreads were not saved: together they are larger than Kesto "
+                                          "keeps (%1 spreads, %2 MB); the file is as it was.")
+                               .arg(kMaxStoredSpreads)
+                               .arg(kMaxStoreFileBytes / (1024 * 1024));
+        return false;
+    }
     FileReplacement replacement(path());
-    if (const auto error
-        = replaceFile(replacement, QJsonDocument(document).toJson(QJsonDocument::Indented), kFilePermissions)) {
+    if (const auto error = replaceFile(replacement, bytes, kFilePermissions)) {
         m_problemMessage = QStringLiteral("Your own spreads were not saved. ") + *error;
         return false;
     }

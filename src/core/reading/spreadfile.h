@@ -14,7 +14,10 @@ namespace kesto {
 // version, truncated, or holding a spread that would not pass CheckSpread's limits (too many
 // positions, non-finite or huge coordinates, texts beyond the limits) is refused with one
 // sentence for the user.
-inline constexpr qint64 kMaxSpreadFileBytes = 1024 * 1024;
+
+// The largest spread Kesto writes (78 positions, every text at its longest and made of
+// characters JSON writes as six bytes each) takes under 4 MB.
+inline constexpr qint64 kMaxSpreadFileBytes = 4 * 1024 * 1024;
 // The name a spread file ends in, without the dot.
 inline constexpr char16_t kSpreadFileSuffix[] = u"kspread";
 // The folder of example spread files shipped beside the program, for the user to import.
@@ -29,6 +32,7 @@ struct SpreadFileRead
 };
 
 QByteArray SpreadToFileBytes(const SpreadDefinition &spread);
+// A spread read may bear a name already in use: FreeSpreadName gives one that is free.
 SpreadFileRead SpreadFromFileBytes(const QByteArray &bytes);
 SpreadFileRead ReadSpreadFile(const QString &path);
 // Writes the file atomically; an error sentence on failure, nothing when it was written.

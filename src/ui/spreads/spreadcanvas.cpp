@@ -33,11 +33,11 @@ constexpr int kCornerTwips = 90;
 
 } // namespace
 
-// One position's card outline. It paints in scene units, that is twips.
+// One position's card outline. It lies in scene units, that is twips.
 class PositionItem : public QGraphicsItem
 {
 public:
-    explicit PositionItem(int number) : m_number(number) { setCacheMode(QGraphicsItem::NoCache); }
+    explicit PositionItem(int number) : m_number(number) { setCacheMode(QGraphicsItem::DeviceCoordinateCache); }
 
     void show(const SpreadPlace &place)
     {
@@ -66,34 +66,38 @@ public:
     QRectF box() const { return QRectF(QPointF(0, 0), QSizeF(m_size)); }
     bool covers(QPointF scenePos) const { return box().contains(mapFromScene(scenePos)); }
 
-    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), QSizeF(m_size)).adjusted(-40, -40, 40, 40); }
+    // Room around the box for the outline and the focus ring, which are drawn in pixels: four
+    // pixels at the view's scale, in twips.
+    void setMargin(qreal twips)
+    {
+        if (qFuzzyCompare(twips, m_margin))
+            return;
+        prepareGeometryChange();
+        m_margin = twips;
+    }
+    QRectF boundingRect() const override { return box().adjusted(-m_margin, -m_margin, m_margin, m_margin); }
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        const QRectF box(QPointF(0, 0), QSizeF(m_size));
-        painter->setRenderHint(QPainter::Antialiasing);
-        QPen outline(m_current ? QColor(0x20, 0x20, 0x60) : QColor(0x50, 0x50, 0x50));
-        outline.setCosmetic(true);
-        outline.setWidthF(m_current ? 2 : 1);
-        painter->setPen(outline);
-        painter->setBrush(m_current ? QColor(0xE4, 0xE8, 0xFF) : QColor(0xFF, 0xFC, 0xF2));
-        painter->drawRoundedRect(box, kCornerTwips, kCornerTwips);
-        if (m_current && m_focused) {
-            QPen ring(FocusFrameColour());
-            ring.setCosmetic(true);
-            ring.setWidthF(3);
-            painter->setPen(ring);
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(box.adjusted(-25, -25, 25, 25), kCornerTwips, kCornerTwips);
-        }
-
-        // The texts are drawn in the view's own pixels, at the size the scale gives them: text
-        // drawn through a scaling transform takes the slow path of outlines instead of the
-        // glyph cache.
+        // Everything is drawn in the view's own pixels, at the size the scale gives it: lines
+        // stay crisp at any scale, and text drawn through a scaling transform would take the
+        // slow path of outlines instead of the glyph cache. Each card is kept as a picture in
+        // the view's pixels (DeviceCoordinateCache), so a drag only moves pictures.
         const QTransform toView = painter->worldTransform();
         const qreal scale = std::sqrt(std::abs(toView.determinant()));
-        const QRectF onView = toView.mapRect(box);
+        const QRectF onView = toView.mapRect(box());
         painter->setWorldTransform(QTransform());
+        painter->setRenderHint(QPainter::Antialiasing);
+        const qreal radius = kCornerTwips * scale;
+        painter->setPen(QPen(m_current ? QColor(0x20, 0x20, 0x60) : QColor(0x50, 0x50, 0x50), m_current ? 2 : 1));
+        painter->setBrush(m_current ? QColor(0xE4, 0xE8, 0xFF) : QColor(0xFF, 0xFC, 0xF2));
+        painter->drawRoundedRect(onView.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        if (m_current && m_focused) {
+            painter->setPen(QPen(FocusFrameColour(), 3));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(onView.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
+        }
+
         QFont font = painter->font();
         font.setPixelSize(std::max(1, int(std::lround(kNumberTwips * scale))));
         font.setBold(true);
@@ -125,6 +129,7 @@ private:
     // The title as last shown, shortened to fit, and the width and size it was shortened for.
     QString m_elided;
     QSizeF m_elidedFor;
+    qreal m_margin = 60;
     bool m_current = false;
     bool m_focused = false;
 };
@@ -167,6 +172,7 @@ void SpreadCanvas::setSpread(const SpreadDefinition &spread, bool editable)
     }
     for (int i = 0; i < count; ++i)
         m_items.at(i)->show(spread.positions.at(i));
+    updateMargins();
     if (m_current > count)
         m_current = count;
     setCurrentPosition(m_current);
@@ -223,6 +229,7 @@ void SpreadCanvas::fitSpread()
     const qreal actual = logicalDpiX() / qreal(kTwipsPerInch);
     if (transform().m11() > actual)
         setTransform(QTransform::fromScale(actual, actual));
+    updateMargins();
 }
 
 void SpreadCanvas::showActualSize()
@@ -235,8 +242,18 @@ void SpreadCanvas::applyScale()
 {
     const qreal scale = logicalDpiX() / qreal(kTwipsPerInch);
     setTransform(QTransform::fromScale(scale, scale));
+    updateMargins();
     if (m_current > 0)
         ensureVisible(m_items.at(m_current - 1), 20, 20);
+}
+
+void SpreadCanvas::updateMargins()
+{
+    const qreal scale = transform().m11();
+    if (scale <= 0)
+        return;
+    for (PositionItem *item : std::as_const(m_items))
+        item->setMargin(4 / scale);
 }
 
 void SpreadCanvas::updateSceneRect()

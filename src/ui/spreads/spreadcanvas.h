@@ -71,6 +71,7 @@ private:
     void choose(int position);
     void applyScale();
     void updateSceneRect();
+    void updateMargins();
     void describeCurrent();
     int positionAt(QPoint viewportPos) const;
 

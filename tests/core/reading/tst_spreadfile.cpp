@@ -118,13 +118,18 @@ void tst_SpreadFile::roundTripKeepsEverything_data()
     SpreadDefinition odd = sampleSpread(u"\u05e4\u05e8\u05d9\u05e1\u05d4 \U0001F52E \"quoted\" \\slash"_s);
     odd.description = u"Line one\nline two\r\n\ttabbed, \u0627\u0644\u0639\u0631\u0628\u064a\u0629 and \U0001F319"_s;
     odd.positions[0].title = u"<b>not markup</b> & {\"json\": true}"_s;
-    odd.positions[1].meaning = QString(kMaxSpreadTextLength - 1, u'x') + u"\U0001F52E"_s.left(1);
+    odd.positions[1].meaning = QString(kMaxSpreadTextLength - 2, u'x') + u"\U0001F52E"_s;
     odd.positions[2].meaning = QString(kMaxSpreadTextLength, u'\u05d0');
     odd.positions[2].title = QString();
     QTest::newRow("odd text: newlines, right-to-left, emoji, 4000 characters") << odd;
     SpreadDefinition wide = sampleSpread(u"Whole deck"_s, kMaxSpreadPositions);
     wide.positions.last().originTwips = QPoint(kMaxSpreadCoordinateTwips, kMaxSpreadCoordinateTwips);
     QTest::newRow("78 positions, the farthest place") << wide;
+    SpreadDefinition longest = sampleSpread(QString(kMaxSpreadNameLength, u'\x01'), kMaxSpreadPositions);
+    longest.description = QString(kMaxSpreadTextLength, u'\x1f');
+    for (SpreadPlace &place : longest.positions)
+        place.title = place.meaning = QString(kMaxSpreadTextLength, u'\x02');
+    QTest::newRow("the largest spread, every character escaped") << longest;
     SpreadDefinition celtic = *BuiltInSpread(kCelticCross);
     celtic.builtIn.reset();
     QTest::newRow("a copy of the Celtic Cross, crossing card sideways") << celtic;
@@ -189,7 +194,8 @@ void tst_SpreadFile::badFileIsRefused_data()
     QTest::newRow("empty name") << edited(Level::Spread, u"name"_s, u"  "_s) << u"has no name"_s;
     QTest::newRow("no positions") << edited(Level::Spread, u"positions"_s, QJsonArray()) << u"has no positions"_s;
     QTest::newRow("79 positions") << withPositions(kMaxSpreadPositions + 1) << u"79 positions"_s;
-    QTest::newRow("100,000 positions") << withPositions(100000) << u"larger than"_s;
+    QTest::newRow("100,000 positions") << withPositions(100000) << u"100000 positions"_s;
+    QTest::newRow("a million positions") << withPositions(1000000) << u"larger than"_s;
     QTest::newRow("meaning of 4001 characters")
         << edited(Level::Position, u"meaning"_s, QString(kMaxSpreadTextLength + 1, u'm')) << u"longer than"_s;
     QTest::newRow("10 MB description") << edited(Level::Spread, u"description"_s, QString(10 * 1024 * 1024, u'd'))
@@ -312,10 +318,13 @@ void tst_SpreadFile::storeRefusesWhatCannotBeKept()
     UserSpreadStore store(user.path());
     QVERIFY(store.save({sampleSpread()}));
     const QByteArray before = readAll(store.path());
+    QList<SpreadDefinition> tooMany;
+    for (int i = 0; i <= 1000; ++i)
+        tooMany.append(sampleSpread(u"Spread %1"_s.arg(i), 1));
     for (const QList<SpreadDefinition> &bad :
          {QList<SpreadDefinition>{sampleSpread(u"Twin"_s), sampleSpread(u"twin "_s)},
           QList<SpreadDefinition>{sampleSpread(u"Celtic Cross"_s)},
-          QList<SpreadDefinition>{sampleSpread(u"Huge"_s, kMaxSpreadPositions + 1)}}) {
+          QList<SpreadDefinition>{sampleSpread(u"Huge"_s, kMaxSpreadPositions + 1)}, tooMany}) {
         QVERIFY(!store.save(bad));
         QVERIFY(!store.problemMessage().isEmpty());
         QCOMPARE(readAll(store.path()), before);
