@@ -69,7 +69,11 @@ struct Designer
         delete window;
     }
 
-    template<class T> T *at(const char *name) const { return child<T>(window, name); }
+    template<class T>
+    T *at(const char *name) const
+    {
+        return child<T>(window, name);
+    }
     SpreadCanvas *canvas() const { return at<SpreadCanvas>("cnvSpread"); }
     QTableWidget *table() const { return at<QTableWidget>("tblPositions"); }
 
@@ -229,9 +233,9 @@ void TestSpreadDesigner::validationBesideTheField_data()
 
     QTest::newRow("empty name") << QList<SpreadDefinition>{} << u"   "_s << 1 << u"lblNameProblem"_s
                                 << u"Give the spread a name."_s;
-    QTest::newRow("a built-in spread's name") << QList<SpreadDefinition>{} << u"celtic cross "_s << 1
-                                              << u"lblNameProblem"_s
-                                              << u"There is already a spread named \"celtic cross\"."_s;
+    QTest::newRow("a built-in spread's name")
+        << QList<SpreadDefinition>{} << u"celtic cross "_s << 1 << u"lblNameProblem"_s
+        << u"There is already a spread named \"celtic cross\"."_s;
     QTest::newRow("another user spread's name")
         << QList<SpreadDefinition>{userSpread(u"Horseshoe"_s, 7)} << u"HORSESHOE"_s << 1 << u"lblNameProblem"_s
         << u"There is already a spread named \"HORSESHOE\"."_s;
