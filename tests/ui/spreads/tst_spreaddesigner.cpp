@@ -162,6 +162,7 @@ private Q_SLOTS:
 void TestSpreadDesigner::spreadMadeByKeysAlone()
 {
     Designer d;
+    QSignalSpy changed(d.window.data(), &frmSpreadDesigner::spreadsChanged);
     d.at<QListWidget>("lstSpreads")->setFocus();
     key(Qt::Key_N, Qt::AltModifier);
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), u"txtName"_s);
@@ -211,6 +212,7 @@ void TestSpreadDesigner::spreadMadeByKeysAlone()
     undone.positions[1].originTwips = QPoint(300, 200);
     undone.positions[1].sideways = false;
     QCOMPARE(d.saved(), QList<SpreadDefinition>{undone});
+    QCOMPARE(changed.size(), 1);
     shortcut(QKeySequence::keyBindings(QKeySequence::Redo).constFirst());
     QTest::mouseClick(d.at<QPushButton>("cmdRedo"), Qt::LeftButton);
     QVERIFY(d.window->isWindowModified());
@@ -355,6 +357,11 @@ void TestSpreadDesigner::builtInSpreadsAreDuplicatedNotEdited()
     copy.builtIn.reset();
     copy.listName = u"Celtic Cross (2)"_s;
     QCOMPARE(d.saved(), QList<SpreadDefinition>{copy});
+
+    // A spread with one position for every card takes no more.
+    Designer full({userSpread(u"Whole deck"_s, kMaxSpreadPositions)});
+    QVERIFY(!full.at<QPushButton>("cmdAddPosition")->isEnabled());
+    QVERIFY(!full.at<QLabel>("lblPositionsProblem")->isVisible());
 }
 
 void TestSpreadDesigner::deleteAsksFirstAndUndoes()
