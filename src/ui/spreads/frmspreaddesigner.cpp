@@ -110,13 +110,12 @@ class frmSpreadDesigner::EditCommand : public QUndoCommand
 {
 public:
     EditCommand(frmSpreadDesigner &window, const QString &text, State before, State after, int mergeKey)
-        : QUndoCommand(text)
-        , m_window(window)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-        , m_mergeKey(mergeKey)
-    {
-    }
+        : QUndoCommand(text),
+          m_window(window),
+          m_before(std::move(before)),
+          m_after(std::move(after)),
+          m_mergeKey(mergeKey)
+    {}
     void undo() override { m_window.applyState(m_before); }
     void redo() override { m_window.applyState(m_after); }
     int id() const override { return m_mergeKey; }
@@ -137,7 +136,10 @@ private:
 };
 
 frmSpreadDesigner::frmSpreadDesigner(UserSpreadStore &store, Platform &platform, QWidget *parent)
-    : QWidget(parent), m_store(store), m_platform(platform), m_spreads(store.spreads())
+    : QWidget(parent),
+      m_store(store),
+      m_platform(platform),
+      m_spreads(store.spreads())
 {
     setObjectName(QStringLiteral("frmSpreadDesigner"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -238,8 +240,8 @@ void frmSpreadDesigner::buildWindow()
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->setMinimumHeight(px(this, 1500));
     positionsLabel->setBuddy(m_table);
-    m_positionsProblem = makeProblemLabel(QStringLiteral("lblPositionsProblem"),
-                                          QStringLiteral("Problem with the positions"), this);
+    m_positionsProblem
+        = makeProblemLabel(QStringLiteral("lblPositionsProblem"), QStringLiteral("Problem with the positions"), this);
 
     m_addPosition = makeButton(QStringLiteral("cmdAddPosition"), QStringLiteral("&Add Position"), this);
     m_removePosition = makeButton(QStringLiteral("cmdRemovePosition"), QStringLiteral("Remo&ve Position"), this);
@@ -273,8 +275,8 @@ void frmSpreadDesigner::buildWindow()
     editLayout->addLayout(positionButtons);
 
     // The layout.
-    auto *canvasLabel = new QLabel(QStringLiteral("La&yout (arrows move, Shift ten steps, T turns, Delete removes):"),
-                                   this);
+    auto *canvasLabel
+        = new QLabel(QStringLiteral("La&yout (arrows move, Shift ten steps, T turns, Delete removes):"), this);
     canvasLabel->setWordWrap(true);
     m_canvas = new SpreadCanvas(this);
     m_canvas->setMinimumSize(px(this, 2400), px(this, 2400));
@@ -323,8 +325,20 @@ void frmSpreadDesigner::buildWindow()
     redo->setShortcuts(QKeySequence::Redo);
     addAction(undo);
     addAction(redo);
-    m_undoButton->setToolTip(QStringLiteral("Undo (%1)").arg(QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText)));
-    m_redoButton->setToolTip(QStringLiteral("Redo (%1)").arg(QKeySequence(QKeySequence::Redo).toString(QKeySequence::NativeText)));
+    // The buttons' tooltips name the step they undo or redo and the key that does it too.
+    const auto tellStep = [](QPushButton *button, const QString &verb, QKeySequence::StandardKey key) {
+        return [button, verb, key](const QString &step) {
+            const QString keys = QKeySequence(key).toString(QKeySequence::NativeText);
+            button->setToolTip(step.isEmpty() ? QStringLiteral("%1 (%2)").arg(verb, keys)
+                                              : QStringLiteral("%1 %2 (%3)").arg(verb, step.toLower(), keys));
+        };
+    };
+    const auto tellUndo = tellStep(m_undoButton, QStringLiteral("Undo"), QKeySequence::Undo);
+    const auto tellRedo = tellStep(m_redoButton, QStringLiteral("Redo"), QKeySequence::Redo);
+    tellUndo(QString());
+    tellRedo(QString());
+    connect(m_undo, &QUndoStack::undoTextChanged, m_undoButton, tellUndo);
+    connect(m_undo, &QUndoStack::redoTextChanged, m_redoButton, tellRedo);
     m_undoButton->setEnabled(false);
     m_redoButton->setEnabled(false);
     auto *bottom = new QHBoxLayout;
@@ -390,15 +404,16 @@ void frmSpreadDesigner::buildWindow()
     connect(m_export, &QPushButton::clicked, this, &frmSpreadDesigner::cmdExport_Click);
 
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
-        editSpread(QStringLiteral("Rename spread"), [&text](SpreadDefinition &s) { s.listName = text; }, m_position,
-                   NameKey);
+        editSpread(
+            QStringLiteral("Rename spread"), [&text](SpreadDefinition &s) { s.listName = text; }, m_position, NameKey);
     });
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         if (m_updating)
             return;
         const QString text = m_description->toPlainText();
-        editSpread(QStringLiteral("Edit description"), [&text](SpreadDefinition &s) { s.description = text; },
-                   m_position, DescriptionKey);
+        editSpread(
+            QStringLiteral("Edit description"), [&text](SpreadDefinition &s) { s.description = text; }, m_position,
+            DescriptionKey);
     });
     connect(m_table, &QTableWidget::cellChanged, this, &frmSpreadDesigner::tableItemChanged);
     connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -414,8 +429,9 @@ void frmSpreadDesigner::buildWindow()
 
     connect(m_canvas, &SpreadCanvas::currentPositionChanged, this, &frmSpreadDesigner::showPosition);
     connect(m_canvas, &SpreadCanvas::moveRequested, this, [this](int position, QPoint origin) {
-        editSpread(QStringLiteral("Move position %1").arg(position),
-                   [position, origin](SpreadDefinition &s) { s.positions[position - 1].originTwips = origin; }, position);
+        editSpread(
+            QStringLiteral("Move position %1").arg(position),
+            [position, origin](SpreadDefinition &s) { s.positions[position - 1].originTwips = origin; }, position);
     });
     connect(m_canvas, &SpreadCanvas::turnRequested, this, [this](int position) {
         m_position = position;
@@ -528,7 +544,8 @@ void frmSpreadDesigner::refreshList()
             QFont font = item->font();
             font.setItalic(true);
             item->setFont(font);
-            item->setToolTip(spread.listName + QStringLiteral(": built in and read-only; Duplicate makes a copy of your own"));
+            item->setToolTip(spread.listName
+                             + QStringLiteral(": built in and read-only; Duplicate makes a copy of your own"));
         } else {
             item->setToolTip(spread.listName);
         }
@@ -572,7 +589,7 @@ void frmSpreadDesigner::refreshTable(const SpreadDefinition *spread, bool editab
     const int count = spread ? spread->cardCount() : 0;
     m_table->setRowCount(count);
     m_table->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                            | QAbstractItemView::AnyKeyPressed
+                                     | QAbstractItemView::AnyKeyPressed
                                       : QAbstractItemView::NoEditTriggers);
     const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     for (int row = 0; row < count; ++row) {
@@ -778,8 +795,10 @@ void frmSpreadDesigner::cmdExport_Click()
     }
     QString fileName = spread.listName.trimmed();
     fileName.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-    const QString path = m_platform.chooseFileToSave(QStringLiteral("Export Spread"), spreadFilter(),
-                                                     QDir(m_platform.documentsFolder()).filePath(fileName + QLatin1Char('.') + QString::fromUtf16(kSpreadFileSuffix)));
+    const QString path = m_platform.chooseFileToSave(
+        QStringLiteral("Export Spread"), spreadFilter(),
+        QDir(m_platform.documentsFolder())
+            .filePath(fileName + QLatin1Char('.') + QString::fromUtf16(kSpreadFileSuffix)));
     if (path.isEmpty())
         return;
     if (const auto error = WriteSpreadFile(path, spread)) {
@@ -797,14 +816,15 @@ void frmSpreadDesigner::cmdAddPosition_Click()
     if (index < 0 || m_spreads.at(index).cardCount() >= kMaxSpreadPositions)
         return;
     const int position = m_spreads.at(index).cardCount() + 1;
-    editSpread(QStringLiteral("Add position"),
-               [position](SpreadDefinition &s) {
-                   SpreadPlace place;
-                   place.title = QStringLiteral("Card %1").arg(position);
-                   place.originTwips = freePlace(s);
-                   s.positions.append(place);
-               },
-               position);
+    editSpread(
+        QStringLiteral("Add position"),
+        [position](SpreadDefinition &s) {
+            SpreadPlace place;
+            place.title = QStringLiteral("Card %1").arg(position);
+            place.originTwips = freePlace(s);
+            s.positions.append(place);
+        },
+        position);
 }
 
 void frmSpreadDesigner::cmdRemovePosition_Click()
@@ -814,8 +834,9 @@ void frmSpreadDesigner::cmdRemovePosition_Click()
     if (index < 0 || position < 1 || position > m_spreads.at(index).cardCount())
         return;
     const int next = std::min(position, m_spreads.at(index).cardCount() - 1);
-    editSpread(QStringLiteral("Remove position %1").arg(position),
-               [position](SpreadDefinition &s) { s.positions.removeAt(position - 1); }, next);
+    editSpread(
+        QStringLiteral("Remove position %1").arg(position),
+        [position](SpreadDefinition &s) { s.positions.removeAt(position - 1); }, next);
 }
 
 void frmSpreadDesigner::movePosition(int by)
@@ -825,8 +846,9 @@ void frmSpreadDesigner::movePosition(int by)
     const int to = from + by;
     if (index < 0 || from < 1 || to < 1 || to > m_spreads.at(index).cardCount())
         return;
-    editSpread(QStringLiteral("Move position %1 to %2").arg(from).arg(to),
-               [from, to](SpreadDefinition &s) { s.positions.move(from - 1, to - 1); }, to);
+    editSpread(
+        QStringLiteral("Move position %1 to %2").arg(from).arg(to),
+        [from, to](SpreadDefinition &s) { s.positions.move(from - 1, to - 1); }, to);
 }
 
 void frmSpreadDesigner::cmdTurn_Click()
@@ -835,12 +857,13 @@ void frmSpreadDesigner::cmdTurn_Click()
     const int position = m_position;
     if (index < 0 || position < 1 || position > m_spreads.at(index).cardCount())
         return;
-    editSpread(QStringLiteral("Turn position %1").arg(position),
-               [position](SpreadDefinition &s) {
-                   SpreadPlace &place = s.positions[position - 1];
-                   place.sideways = !place.sideways;
-               },
-               position);
+    editSpread(
+        QStringLiteral("Turn position %1").arg(position),
+        [position](SpreadDefinition &s) {
+            SpreadPlace &place = s.positions[position - 1];
+            place.sideways = !place.sideways;
+        },
+        position);
 }
 
 void frmSpreadDesigner::tableItemChanged(int row, int column)
@@ -853,16 +876,19 @@ void frmSpreadDesigner::tableItemChanged(int row, int column)
     const int position = row + 1;
     if (column == TitleColumn) {
         const QString text = item->text();
-        editSpread(QStringLiteral("Edit title of position %1").arg(position),
-                   [row, &text](SpreadDefinition &s) { s.positions[row].title = text; }, position, TitleKey);
+        editSpread(
+            QStringLiteral("Edit title of position %1").arg(position),
+            [row, &text](SpreadDefinition &s) { s.positions[row].title = text; }, position, TitleKey);
     } else if (column == MeaningColumn) {
         const QString text = item->text();
-        editSpread(QStringLiteral("Edit meaning of position %1").arg(position),
-                   [row, &text](SpreadDefinition &s) { s.positions[row].meaning = text; }, position, MeaningKey);
+        editSpread(
+            QStringLiteral("Edit meaning of position %1").arg(position),
+            [row, &text](SpreadDefinition &s) { s.positions[row].meaning = text; }, position, MeaningKey);
     } else if (column == InlineColumn) {
         const PositionJoin join = item->checkState() == Qt::Checked ? PositionJoin::Inline : PositionJoin::Below;
-        editSpread(QStringLiteral("Join meaning of position %1").arg(position),
-                   [row, join](SpreadDefinition &s) { s.positions[row].join = join; }, position);
+        editSpread(
+            QStringLiteral("Join meaning of position %1").arg(position),
+            [row, join](SpreadDefinition &s) { s.positions[row].join = join; }, position);
     }
     // A change that changed nothing (or was refused) shows the spread as it is.
     if (!m_updating)

@@ -283,10 +283,18 @@ void SpreadCanvas::keyPressEvent(QKeyEvent *event)
         const int step = kSpreadGridTwips * (shift ? 10 : 1);
         QPoint delta;
         switch (event->key()) {
-        case Qt::Key_Left: delta = QPoint(-step, 0); break;
-        case Qt::Key_Right: delta = QPoint(step, 0); break;
-        case Qt::Key_Up: delta = QPoint(0, -step); break;
-        case Qt::Key_Down: delta = QPoint(0, step); break;
+        case Qt::Key_Left:
+            delta = QPoint(-step, 0);
+            break;
+        case Qt::Key_Right:
+            delta = QPoint(step, 0);
+            break;
+        case Qt::Key_Up:
+            delta = QPoint(0, -step);
+            break;
+        case Qt::Key_Down:
+            delta = QPoint(0, step);
+            break;
         case Qt::Key_T:
             if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
                 Q_EMIT turnRequested(m_current);
@@ -296,7 +304,8 @@ void SpreadCanvas::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Delete:
             Q_EMIT removeRequested(m_current);
             return;
-        default: break;
+        default:
+            break;
         }
         if (!delta.isNull()) {
             const QPoint from = m_items.at(m_current - 1)->origin();

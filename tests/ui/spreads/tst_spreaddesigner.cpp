@@ -69,7 +69,11 @@ struct Designer
         delete window;
     }
 
-    template<class T> T *at(const char *name) const { return child<T>(window, name); }
+    template<class T>
+    T *at(const char *name) const
+    {
+        return child<T>(window, name);
+    }
     SpreadCanvas *canvas() const { return at<SpreadCanvas>("cnvSpread"); }
     QTableWidget *table() const { return at<QTableWidget>("tblPositions"); }
 
@@ -158,6 +162,7 @@ private Q_SLOTS:
 void TestSpreadDesigner::spreadMadeByKeysAlone()
 {
     Designer d;
+    QSignalSpy changed(d.window.data(), &frmSpreadDesigner::spreadsChanged);
     d.at<QListWidget>("lstSpreads")->setFocus();
     key(Qt::Key_N, Qt::AltModifier);
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), u"txtName"_s);
@@ -207,6 +212,7 @@ void TestSpreadDesigner::spreadMadeByKeysAlone()
     undone.positions[1].originTwips = QPoint(300, 200);
     undone.positions[1].sideways = false;
     QCOMPARE(d.saved(), QList<SpreadDefinition>{undone});
+    QCOMPARE(changed.size(), 1);
     shortcut(QKeySequence::keyBindings(QKeySequence::Redo).constFirst());
     QTest::mouseClick(d.at<QPushButton>("cmdRedo"), Qt::LeftButton);
     QVERIFY(d.window->isWindowModified());
@@ -229,9 +235,9 @@ void TestSpreadDesigner::validationBesideTheField_data()
 
     QTest::newRow("empty name") << QList<SpreadDefinition>{} << u"   "_s << 1 << u"lblNameProblem"_s
                                 << u"Give the spread a name."_s;
-    QTest::newRow("a built-in spread's name") << QList<SpreadDefinition>{} << u"celtic cross "_s << 1
-                                              << u"lblNameProblem"_s
-                                              << u"There is already a spread named \"celtic cross\"."_s;
+    QTest::newRow("a built-in spread's name")
+        << QList<SpreadDefinition>{} << u"celtic cross "_s << 1 << u"lblNameProblem"_s
+        << u"There is already a spread named \"celtic cross\"."_s;
     QTest::newRow("another user spread's name")
         << QList<SpreadDefinition>{userSpread(u"Horseshoe"_s, 7)} << u"HORSESHOE"_s << 1 << u"lblNameProblem"_s
         << u"There is already a spread named \"HORSESHOE\"."_s;
@@ -351,6 +357,11 @@ void TestSpreadDesigner::builtInSpreadsAreDuplicatedNotEdited()
     copy.builtIn.reset();
     copy.listName = u"Celtic Cross (2)"_s;
     QCOMPARE(d.saved(), QList<SpreadDefinition>{copy});
+
+    // A spread with one position for every card takes no more.
+    Designer full({userSpread(u"Whole deck"_s, kMaxSpreadPositions)});
+    QVERIFY(!full.at<QPushButton>("cmdAddPosition")->isEnabled());
+    QVERIFY(!full.at<QLabel>("lblPositionsProblem")->isVisible());
 }
 
 void TestSpreadDesigner::deleteAsksFirstAndUndoes()
