@@ -155,9 +155,9 @@ app="$work/program"
 mkdir -p "$app" "$work/home" "$work/config" "$work/data" "$work/cache" "$work/state" "$work/bin"
 mkdir -m 700 "$work/runtime"
 # The program finds its folder from its own executable, so the executable is copied, not linked;
-# its browser module lies beside it.
+# its browser module lies in plugins/ beside it.
 cp "$kesto" "$app/kesto"
-cp "$(dirname "$kesto")"/libkesto_web.so "$app/"
+cp -r "$(dirname "$kesto")/plugins" "$app/"
 cp -r "$program_dir/cards" "$program_dir/pic" "$program_dir/tarot.dll" "$app/"
 chmod u+w "$app/tarot.dll"
 python3 - "$app/tarot.dll" "$page_url" <<'PY'

@@ -40,14 +40,14 @@ else
     fail "no executable program at $KESTO_INSTALL_PROGRAM_DIR/kesto"
 fi
 
-# The browser module lies beside the executable, where the program loads it from. Neither
-# names a library search path of its own: the module links only the system's libraries and
-# binds the rest to the program that loads it.
-module="$program/libkesto_web.so"
+# The browser module lies in plugins/ beside the executable, where the program loads it from.
+# Neither names a library search path of its own: the module links only the system's libraries
+# and binds the rest to the program that loads it.
+module="$program/plugins/libkesto_web.so"
 if [ -f "$module" ] && [ "$(magic "$module" 4)" = 7f454c46 ]; then
-    pass "browser module $KESTO_INSTALL_PROGRAM_DIR/libkesto_web.so"
+    pass "browser module $KESTO_INSTALL_PROGRAM_DIR/plugins/libkesto_web.so"
 else
-    fail "no browser module at $KESTO_INSTALL_PROGRAM_DIR/libkesto_web.so"
+    fail "no browser module at $KESTO_INSTALL_PROGRAM_DIR/plugins/libkesto_web.so"
 fi
 if ! command -v readelf >/dev/null 2>&1; then
     skip "readelf is not installed (Debian package binutils)"

@@ -16,7 +16,7 @@ WebModuleInterface *builtInModule = nullptr;
 
 QString WebModulePath(const QString &programFolder)
 {
-    return programFolder + u'/' + QStringLiteral(KESTO_WEB_MODULE_FILE);
+    return programFolder + QStringLiteral("/plugins/" KESTO_WEB_MODULE_FILE);
 }
 
 void SetBuiltInWebModule(WebModuleInterface *module) { builtInModule = module; }

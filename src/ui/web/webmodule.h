@@ -53,7 +53,7 @@ public:
     virtual std::unique_ptr<WebWindowsInterface> createWebWindows(Session &session, BrowserHost &host) = 0;
 };
 
-// The browser module's file name, as the build names it, in the program folder.
+// The browser module's file, as the build names it, in the program folder's plugins/.
 QString WebModulePath(const QString &programFolder);
 
 // Loads the browser module from a file, once per file for the life of the program (it is

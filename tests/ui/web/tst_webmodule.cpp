@@ -1,4 +1,4 @@
-// The browser module as the program loads it: the module file built beside the program, files
+// The browser module as the program loads it: the module file built with the program, files
 // that are not it (missing, empty, cut short, a folder, another plugin), and the main window
 // when the module cannot be loaded.
 #include "appfixture.h"
@@ -111,6 +111,7 @@ void tst_WebModule::fileThatIsNotTheModuleIsRefused()
     QTemporaryDir folder;
     if (file.isEmpty()) {
         file = WebModulePath(folder.path());
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         if (!content.isNull()) {
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly));
