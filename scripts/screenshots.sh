@@ -154,8 +154,10 @@ page_url="http://127.0.0.1:$http_port/tower.html"
 app="$work/program"
 mkdir -p "$app" "$work/home" "$work/config" "$work/data" "$work/cache" "$work/state" "$work/bin"
 mkdir -m 700 "$work/runtime"
-# The program finds its folder from its own executable, so the executable is copied, not linked.
+# The program finds its folder from its own executable, so the executable is copied, not linked;
+# its browser module lies in plugins/ beside it.
 cp "$kesto" "$app/kesto"
+cp -r "$(dirname "$kesto")/plugins" "$app/"
 cp -r "$program_dir/cards" "$program_dir/pic" "$program_dir/tarot.dll" "$app/"
 chmod u+w "$app/tarot.dll"
 python3 - "$app/tarot.dll" "$page_url" <<'PY'

@@ -14,6 +14,8 @@ int main(int argc, char *argv[])
     // it here, so the embedded browser runs without it only in that case.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The web engine comes later, with the browser module, but it can only make its views
+    // when contexts are shared from before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);

@@ -40,6 +40,33 @@ else
     fail "no executable program at $KESTO_INSTALL_PROGRAM_DIR/kesto"
 fi
 
+# The browser module lies in plugins/ beside the executable, where the program loads it from.
+# Neither names a library search path of its own: the module links only the system's libraries
+# and binds the rest to the program that loads it.
+module="$program/plugins/libkesto_web.so"
+if [ -f "$module" ] && [ "$(magic "$module" 4)" = 7f454c46 ]; then
+    pass "browser module $KESTO_INSTALL_PROGRAM_DIR/plugins/libkesto_web.so"
+else
+    fail "no browser module at $KESTO_INSTALL_PROGRAM_DIR/plugins/libkesto_web.so"
+fi
+if ! command -v readelf >/dev/null 2>&1; then
+    skip "readelf is not installed (Debian package binutils)"
+else
+    for f in "$exe" "$module"; do
+        [ -f "$f" ] || continue
+        if readelf -d "$f" | grep -Eq '\((RPATH|RUNPATH)\)'; then
+            fail "$(basename "$f") names a library search path: $(readelf -d "$f" | grep -E 'RPATH|RUNPATH')"
+        else
+            pass "$(basename "$f") names no library search path"
+        fi
+    done
+    if readelf -d "$exe" | grep -q 'libQt6WebEngine'; then
+        fail "the executable links the web engine, which the browser module alone should load"
+    else
+        pass "the executable leaves the web engine to the browser module"
+    fi
+fi
+
 launcher="$root/$KESTO_INSTALL_BINDIR/kesto"
 if [ ! -L "$launcher" ]; then
     fail "$KESTO_INSTALL_BINDIR/kesto is not a symbolic link"

@@ -17,11 +17,12 @@
 #include "ui/journal/readingsheet.h"
 #include "ui/web/mdibrowserhost.h"
 #include "core/online/modhelp.h"
-#include "ui/web/webwindows.h"
+#include "ui/web/webmodule.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -107,7 +108,6 @@ frmMDI::frmMDI(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell(she
     buildPanels();
     buildMenus();
     m_browserHost = std::make_unique<MdiBrowserHost>(*this);
-    m_webWindows = std::make_unique<WebWindows>(m_shell.session(), *m_browserHost);
     connectDictionaryHandlers();
 
     // F6 moves the keyboard between the windows of the client area (a web page keeps Tab
@@ -767,7 +767,32 @@ void frmMDI::refillKeywordList()
 
 // Back, Forward, Stop, Refresh, Home and Search act on the dictionary browser, even while the
 // web-search window is in front.
-void frmMDI::dictionaryBrowserCommand(const QString &key) { m_webWindows->toolbarCommand(key); }
+void frmMDI::dictionaryBrowserCommand(const QString &key)
+{
+    if (m_webWindows)
+        m_webWindows->toolbarCommand(key);
+}
+
+WebWindowsInterface *frmMDI::webWindows()
+{
+    if (m_webWindows)
+        return m_webWindows.get();
+    Platform &platform = m_shell.platform();
+    const QString file = WebModulePath(platform.programFolder());
+    QString trouble;
+    if (WebModuleInterface *module = LoadWebModule(file, &trouble)) {
+        m_webWindows = module->createWebWindows(m_shell.session(), *m_browserHost);
+        return m_webWindows.get();
+    }
+    if (!m_webModuleTroubleTold) {
+        m_webModuleTroubleTold = true;
+        platform.message(QStringLiteral("Kesto cannot show web pages: its browser module %1 could not be loaded.")
+                                 .arg(QDir::toNativeSeparators(file))
+                             + QLatin1Char('\r') + trouble,
+                         MessageIcon::Error);
+    }
+    return nullptr;
+}
 
 // Enter in txtKey and its every change, cmdSearch, cmdDisplay, lstKeys' click and
 // double-click, and File > Update (which the dictionary arrangement enables).

@@ -28,7 +28,7 @@ class MdiBrowserHost;
 class RichTextBox;
 class Shell;
 class TextEditRichText;
-class WebWindows;
+class WebWindowsInterface;
 
 // The main window: a multiple-document frame whose client area hosts the card table and the
 // dictionary's browser windows. Six panels are docked around the client area; which of them
@@ -93,8 +93,12 @@ public:
     QMdiSubWindow *addChildWindow(QWidget *child);
     // Makes the frame visible (at its design size, centred) if it is not yet.
     void showFrame();
-    // The dictionary browser and the web-search window of this frame.
-    WebWindows *webWindows() const { return m_webWindows.get(); }
+    // The dictionary browser and the web-search window of this frame. Their module (and
+    // with it the web engine) is loaded at the first call; null when it cannot be, which is
+    // told to the user once.
+    WebWindowsInterface *webWindows();
+    // The same if the module has been loaded; never loads it.
+    WebWindowsInterface *loadedWebWindows() const { return m_webWindows.get(); }
 
     // Closes the window as a step to another screen: the program goes on.
     void closeForNavigation();
@@ -223,7 +227,8 @@ private:
     std::unique_ptr<TextEditRichText> m_display;
     // Declared in this order so that the browser windows go before the host they read from.
     std::unique_ptr<MdiBrowserHost> m_browserHost;
-    std::unique_ptr<WebWindows> m_webWindows;
+    std::unique_ptr<WebWindowsInterface> m_webWindows;
+    bool m_webModuleTroubleTold = false;
     ScreenClose m_close;
     std::optional<JournalReading> m_shownReading;
     // A child of the frame, created with it.

@@ -7,7 +7,7 @@
 #include "ui/mainwindow/frmpb.h"
 #include "core/session/session.h"
 #include "ui/shell/shell.h"
-#include "ui/web/webwindows.h"
+#include "ui/web/webmodule.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -29,12 +29,27 @@ class WindowBrowsers : public DictionaryBrowsers
 public:
     explicit WindowBrowsers(frmMDI &frame) : m_frame(frame) {}
 
-    void openWebSearch() override { m_frame.webWindows()->openWebSearch(); }
-    void showDictionaryBrowser() override { m_frame.webWindows()->showDictionaryBrowser(); }
-    void hideWebSearch() override { m_frame.webWindows()->hideWebSearch(); }
+    // The browser module is loaded by the first of these that needs a window; a module that
+    // cannot be loaded has been reported, and nothing is shown.
+    void openWebSearch() override
+    {
+        if (WebWindowsInterface *web = m_frame.webWindows())
+            web->openWebSearch();
+    }
+    void showDictionaryBrowser() override
+    {
+        if (WebWindowsInterface *web = m_frame.webWindows())
+            web->showDictionaryBrowser();
+    }
+    void hideWebSearch() override
+    {
+        if (WebWindowsInterface *web = m_frame.loadedWebWindows())
+            web->hideWebSearch();
+    }
     void navigateDictionaryBrowser(const QString &address) override
     {
-        m_frame.webWindows()->navigateDictionaryBrowser(address);
+        if (WebWindowsInterface *web = m_frame.webWindows())
+            web->navigateDictionaryBrowser(address);
     }
 
 private:

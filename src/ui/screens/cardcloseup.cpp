@@ -10,9 +10,7 @@
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/screens/frmauto.h"
 #include "ui/shell/shell.h"
-#include "ui/web/browserwindow.h"
-#include "ui/web/frmmain.h"
-#include "ui/web/webwindows.h"
+#include "ui/web/webmodule.h"
 #include "ui/widgets/pixelratio.h"
 
 #include <QEvent>
@@ -25,7 +23,6 @@
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 namespace kesto {
 
@@ -272,24 +269,23 @@ void CardCloseUp::openDictionaryEntry()
     if (m_link.isEmpty())
         return;
     frmMDI *frame = m_table.shell().existingMainWindow();
-    if (!frame || !frame->webWindows())
+    if (!frame)
+        return;
+    WebWindowsInterface *web = frame->webWindows();
+    if (!web)
         return;
     // Closed first: the focus goes back to the table, and the entry then comes in front of it
     // and takes the focus, so that the main window, active again, shows the entry and not
     // the card the focus was on.
     const QString link = m_link;
-    WebWindows *web = frame->webWindows();
     close();
     if (!web->navigateDictionaryBrowser(link))
         return;
     web->showDictionaryBrowser();
-    frmMain *browser = web->dictionaryBrowser();
-    if (!browser)
+    if (!web->dictionaryBrowser())
         return;
     frame->activateWindow();
-    QWidget *target = browser->WB && browser->WB->isVisibleTo(browser) ? static_cast<QWidget *>(browser->WB)
-                                                                         : OuterWindow(browser);
-    target->setFocus(Qt::OtherFocusReason);
+    web->focusDictionaryBrowser();
 }
 
 } // namespace kesto

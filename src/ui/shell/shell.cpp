@@ -13,7 +13,7 @@
 #include "ui/screens/frmmanual.h"
 #include "ui/screens/frmtarot.h"
 #include "ui/shell/frmopen.h"
-#include "ui/web/webwindows.h"
+#include "ui/web/webmodule.h"
 #include "ui/widgets/keyboard.h"
 
 #include <QApplication>
@@ -110,7 +110,11 @@ void Shell::openDictionary()
 
 // The dictionary browser opens as a child window of the main window and so brings the frame
 // into view.
-void Shell::showDictionaryBrowser() { mainWindow()->webWindows()->showDictionaryBrowser(); }
+void Shell::showDictionaryBrowser()
+{
+    if (WebWindowsInterface *web = mainWindow()->webWindows())
+        web->showDictionaryBrowser();
+}
 
 frmAuto *Shell::cardTable()
 {

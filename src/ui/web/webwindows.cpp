@@ -7,6 +7,7 @@
 #include "ui/web/frmmain.h"
 
 #include <QMdiSubWindow>
+#include <QWebEngineView>
 
 namespace kesto {
 
@@ -57,6 +58,16 @@ bool WebWindows::navigateDictionaryBrowser(const QString &address)
     if (window->isHidden() || OuterWindow(window)->isHidden())
         ShowOuterWindow(window);
     return window->Navigate(address);
+}
+
+void WebWindows::focusDictionaryBrowser()
+{
+    frmMain *window = m_main;
+    if (!window)
+        return;
+    QWidget *target
+        = window->WB && window->WB->isVisibleTo(window) ? static_cast<QWidget *>(window->WB) : OuterWindow(window);
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void WebWindows::toolbarCommand(const QString &key)
@@ -117,6 +128,11 @@ void WebWindows::closeAll()
         closeForm(m_browser);
     if (m_main)
         closeForm(m_main);
+}
+
+std::unique_ptr<WebWindowsInterface> MakeWebWindows(Session &session, BrowserHost &host)
+{
+    return std::make_unique<WebWindows>(session, host);
 }
 
 } // namespace kesto

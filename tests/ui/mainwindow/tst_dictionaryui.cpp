@@ -492,7 +492,7 @@ void TestDictionaryUi::mainWindowBrowsersFollowThePanel()
     frmMDI *frame = f->dictionaryWindow();
     QVERIFY(frame);
     frame->dictionaryHandlers()->setBrowsers(nullptr);
-    WebWindows *web = frame->webWindows();
+    WebWindowsInterface *web = frame->webWindows();
     QVERIFY(!web->dictionaryBrowser());
 
     // An entry opens in the dictionary browser, which the first use creates.
@@ -549,7 +549,7 @@ void TestDictionaryUi::searchBringsClosedBrowserBack()
     frmMDI *frame = f->dictionaryWindow();
     QVERIFY(frame);
     frame->dictionaryHandlers()->setBrowsers(nullptr);
-    WebWindows *web = frame->webWindows();
+    WebWindowsInterface *web = frame->webWindows();
     web->showDictionaryBrowser();
     QPointer<frmMain> closed = web->dictionaryBrowser();
     QVERIFY(closed && closed->isVisible());
