@@ -239,7 +239,7 @@ bool CardCloseUp::showCard(int index)
 
 int CardCloseUp::neighbour(int step) const
 {
-    for (int i = m_index + step; i >= 0 && i < frmAuto::kBoxCount; i += step) {
+    for (int i = m_index + step; i >= 0 && i < m_table.boxCount(); i += step) {
         if (m_table.cardAt(i).isCard())
             return i;
     }

@@ -174,52 +174,63 @@ frmAuto::frmAuto(Shell &shell, QWidget *parent) : QWidget(parent), m_shell(shell
     numberFont.setWeight(QFont::Black);
     m_numberFont = numberFont;
 
-    for (int i = 0; i < kBoxCount; ++i) {
-        auto *box = new CardBox(this);
-        DrawsOwnFocusFrame(box);
-        box->setObjectName(QStringLiteral("p_") + QString::number(i));
-        box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        box->resize(kCardPictureSize);
-        box->hide();
-        box->setAccessibleName(QString::number(i + 1));
-        // A card is seen closely by a double click, by Enter, or from its context menu.
-        box->setFocusPolicy(Qt::StrongFocus);
-        box->installEventFilter(this);
-        // Enter is read by the box itself (see eventFilter); the menu only names it.
-        auto *closeUp = new QAction(QStringLiteral("&Close-up\tEnter"), box);
-        closeUp->setObjectName(QStringLiteral("actCloseUp_") + QString::number(i));
-        connect(closeUp, &QAction::triggered, this, [this, i] { openCloseUp(i); });
-        box->addAction(closeUp);
-        box->setContextMenuPolicy(Qt::ActionsContextMenu);
-        p.append(box);
-
-        auto *number = new QLabel(QString::number(i + 1), box);
-        number->setObjectName(QStringLiteral("lbl_") + QString::number(i));
-        number->setGeometry(0, 0, px(number, kLabelWidth), px(number, kLabelHeight));
-        number->setAlignment(Qt::AlignCenter);
-        number->setFont(numberFont);
-        number->setAutoFillBackground(true);
-        QPalette pal = number->palette();
-        pal.setColor(QPalette::Window, kNumberPlateColour);
-        pal.setColor(QPalette::WindowText, kNumberColour);
-        number->setPalette(pal);
-        number->hide();
-        lbl.append(number);
-    }
+    ensureBoxes(kBoxCount);
 
     Img = new QLabel(this);
     Img->setObjectName(QStringLiteral("Img"));
     Img->hide();
 
-    m_laid.resize(kBoxCount);
-    m_pictures.resize(kBoxCount);
-    m_sizes = QList<QSize>(kBoxCount, kCardPictureSize);
-    m_places = QList<QPoint>(kBoxCount, QPoint(0, 0));
 
     // A table made inside an existing main window gets its View menu at once, whatever lays
     // it out afterwards.
     if (frmMDI *frame = m_shell.existingMainWindow())
         connectViewMenu(frame);
+}
+
+void frmAuto::ensureBoxes(int count)
+{
+    while (boxCount() < count)
+        addBox();
+}
+
+void frmAuto::addBox()
+{
+    const int i = boxCount();
+    auto *box = new CardBox(this);
+    DrawsOwnFocusFrame(box);
+    box->setObjectName(QStringLiteral("p_") + QString::number(i));
+    box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    box->resize(kCardPictureSize);
+    box->hide();
+    box->setAccessibleName(QString::number(i + 1));
+    // A card is seen closely by a double click, by Enter, or from its context menu.
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(this);
+    // Enter is read by the box itself (see eventFilter); the menu only names it.
+    auto *closeUp = new QAction(QStringLiteral("&Close-up\tEnter"), box);
+    closeUp->setObjectName(QStringLiteral("actCloseUp_") + QString::number(i));
+    connect(closeUp, &QAction::triggered, this, [this, i] { openCloseUp(i); });
+    box->addAction(closeUp);
+    box->setContextMenuPolicy(Qt::ActionsContextMenu);
+    p.append(box);
+
+    auto *number = new QLabel(QString::number(i + 1), box);
+    number->setObjectName(QStringLiteral("lbl_") + QString::number(i));
+    number->setGeometry(0, 0, px(number, kLabelWidth), px(number, kLabelHeight));
+    number->setAlignment(Qt::AlignCenter);
+    number->setFont(m_numberFont);
+    number->setAutoFillBackground(true);
+    QPalette pal = number->palette();
+    pal.setColor(QPalette::Window, kNumberPlateColour);
+    pal.setColor(QPalette::WindowText, kNumberColour);
+    number->setPalette(pal);
+    number->hide();
+    lbl.append(number);
+
+    m_laid.append(TableCard{});
+    m_pictures.append(QPixmap());
+    m_sizes.append(kCardPictureSize);
+    m_places.append(QPoint(0, 0));
 }
 
 frmAuto::~frmAuto()
@@ -366,7 +377,7 @@ void frmAuto::fitIfAlways()
 
 int frmAuto::neighbourInDirection(int index, Qt::Key arrow) const
 {
-    if (index < 0 || index >= kBoxCount)
+    if (index < 0 || index >= boxCount())
         return -1;
     Heading heading;
     switch (arrow) {
@@ -386,8 +397,8 @@ int frmAuto::neighbourInDirection(int index, Qt::Key arrow) const
         return -1;
     }
     // The boxes as they lie now, zoomed or not; a hidden or disabled box is no card to go to.
-    QList<std::optional<QRect>> boxes(kBoxCount);
-    for (int i = 0; i < kBoxCount; ++i) {
+    QList<std::optional<QRect>> boxes(boxCount());
+    for (int i = 0; i < boxCount(); ++i) {
         if (i == index || (p[i]->isVisible() && p[i]->isEnabled()))
             boxes[i] = p[i]->geometry();
     }
@@ -420,7 +431,7 @@ QWidget *frmAuto::outerWindow()
 void frmAuto::recordCard(const LaidCard &laid)
 {
     const int index = laid.position - 1;
-    if (index < 0 || index >= kBoxCount)
+    if (index < 0 || index >= boxCount())
         return;
     TableCard &recorded = m_laid[index];
     recorded.laid = laid;
@@ -441,7 +452,7 @@ void frmAuto::recordCard(const LaidCard &laid)
 
 TableCard frmAuto::cardAt(int index) const
 {
-    if (index < 0 || index >= kBoxCount || !IsCatalogueCard(m_laid[index].laid.card) || p[index]->isHidden())
+    if (index < 0 || index >= boxCount() || !IsCatalogueCard(m_laid[index].laid.card) || p[index]->isHidden())
         return {};
     return m_laid[index];
 }
@@ -455,7 +466,7 @@ CardCloseUp *frmAuto::openCloseUp(int index)
         // Once it closes, the keyboard is back on the card it showed last.
         connect(m_closeUp, &QDialog::finished, this, [this] {
             const int shown = m_closeUp ? m_closeUp->index() : -1;
-            if (shown < 0 || shown >= kBoxCount || !p[shown]->isVisible())
+            if (shown < 0 || shown >= boxCount() || !p[shown]->isVisible())
                 return;
             window()->activateWindow();
             p[shown]->setFocus(Qt::OtherFocusReason);
@@ -492,7 +503,10 @@ void frmAuto::castUpright(int count, const DeckOptions &options)
 {
     CurrentReading &reading = m_shell.session().reading;
     DrawCards(reading, count, options, PlatformDrawHooks(m_shell.platform()));
-    const int shown = std::min(count, int(kBoxCount));
+    // A user's spread lays a box for each of its positions; the built-in spreads the ten
+    // boxes the table always has.
+    const int shown = reading.userSpread ? count : std::min(count, int(kBoxCount));
+    ensureBoxes(shown);
 
     for (int i = 0; i < shown; ++i)
         p[i]->show();
@@ -522,7 +536,10 @@ void frmAuto::castAllowingReversed(int count, const DeckOptions &options)
     CurrentReading &reading = m_shell.session().reading;
     Platform &platform = m_shell.platform();
     DrawCards(reading, count, options, PlatformDrawHooks(platform));
-    const int shown = std::min(count, int(kBoxCount));
+    // A user's spread lays a box for each of its positions; the built-in spreads the ten
+    // boxes the table always has.
+    const int shown = reading.userSpread ? count : std::min(count, int(kBoxCount));
+    ensureBoxes(shown);
 
     for (int i = 0; i < shown; ++i) {
         if (const auto origin = layCastCard(reading, i + 1, -1, false).originTwips)
@@ -558,8 +575,7 @@ void frmAuto::layOutKeptReading(const CurrentReading &reading)
     m_layout = laid.layout.value_or(-1);
     for (const LaidCard &card : laid.cards) {
         const int i = card.position - 1;
-        if (i >= kBoxCount)
-            break;
+        ensureBoxes(i + 1);
         if (card.originTwips)
             moveBoxTo(i, *card.originTwips);
         if (card.angle == CardAngle::Upright)
@@ -579,13 +595,13 @@ void frmAuto::RotateImage(double RotAngel)
 
 void frmAuto::Clear_PicBox()
 {
-    for (int i = 0; i < kBoxCount; ++i)
+    for (int i = 0; i < boxCount(); ++i)
         setBoxPicture(i, QPixmap());
 }
 
 void frmAuto::setBoxPicture(int index, const QPixmap &picture)
 {
-    if (index < 0 || index >= kBoxCount)
+    if (index < 0 || index >= boxCount())
         return;
     QLabel *box = p[index];
     m_pictures[index] = picture;
@@ -633,7 +649,7 @@ void frmAuto::setZoom(double zoom)
         return;
     m_zoom = zoom;
     setFixedSize(int(std::lround(px(this, kClientWidth) * zoom)), int(std::lround(px(this, kClientHeight) * zoom)));
-    for (int i = 0; i < kBoxCount; ++i)
+    for (int i = 0; i < boxCount(); ++i)
         applyZoom(i);
     if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget()))
         window->adjustSize();
@@ -642,7 +658,7 @@ void frmAuto::setZoom(double zoom)
 QRect frmAuto::shownBounds() const
 {
     QRect bounds;
-    for (int i = 0; i < kBoxCount; ++i) {
+    for (int i = 0; i < boxCount(); ++i) {
         if (!p[i]->isHidden())
             bounds |= QRect(m_places[i], m_sizes[i]);
     }
@@ -732,7 +748,7 @@ void frmAuto::moveBox(int index, const LayoutPosition &position) { moveBoxTo(ind
 
 void frmAuto::moveBoxTo(int index, QPoint originTwips)
 {
-    if (index < 0 || index >= kBoxCount)
+    if (index < 0 || index >= boxCount())
         return;
     m_places[index] = QPoint(px(this, originTwips.x()), px(this, originTwips.y()));
     if (m_zoom == 1.0)
@@ -744,7 +760,7 @@ void frmAuto::moveBoxTo(int index, QPoint originTwips)
 void frmAuto::showPosition(const LaidCard &card)
 {
     const int index = card.position - 1;
-    if (index < 0 || index >= kBoxCount)
+    if (index < 0 || index >= boxCount())
         return;
     p[index]->setEnabled(true);
     p[index]->show();
@@ -786,7 +802,7 @@ void frmAuto::refreshPictures()
     // still laying out is not disturbed.
     CardTurner refresh;
     refresh.background = turner.background;
-    for (int i = 0; i < kBoxCount; ++i) {
+    for (int i = 0; i < boxCount(); ++i) {
         const TableCard card = cardAt(i);
         if (!card.isCard())
             continue;
@@ -815,7 +831,7 @@ void frmAuto::writeReport()
 void frmAuto::showProgress(int index)
 {
     // Only the box is painted here; pending events wait for the next yield.
-    if (index >= 0 && index < kBoxCount && p[index]->isVisible())
+    if (index >= 0 && index < boxCount() && p[index]->isVisible())
         p[index]->repaint();
 }
 

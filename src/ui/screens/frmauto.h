@@ -58,6 +58,11 @@ public:
     static constexpr int kClientHeight = 27225;
 
     explicit frmAuto(Shell &shell, QWidget *parent = nullptr);
+
+    // The boxes the table has: the ten of the built-in spreads, and more while a user's
+    // spread of more positions is laid (p_10, lbl_10, ... made as they are needed).
+    int boxCount() const { return int(p.size()); }
+    void ensureBoxes(int count);
     ~frmAuto() override;
 
     // Places the table, clears the reading display, writes the report header, and casts
@@ -158,6 +163,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Makes box p_<n> and its number lbl_<n>, n being the next index.
+    void addBox();
     // DONE1 to DONE3: draw, lay out upright (the crossing card turned), report.
     void castUpright(int count, const DeckOptions &options);
     // Where and how a cast card lies: by the user's spread the reading lays out, or else by

@@ -398,6 +398,11 @@ void frmManual::DrawForPosition(int i)
     reading.drawnCards->last() = card;
 
     const bool reversed = reversedAllowed == FlagTrue && ManualPickReversed(platform.randomFraction());
+    // A user's spread may have more positions than the table's ten boxes.
+    if (reading.userSpread) {
+        if (frmAuto *table = m_shell.cardTable())
+            table->ensureBoxes(i + 1);
+    }
 
     if (reversed) {
         turner.sourcePicture = LoadCardPicture(platform, card, tableRatio());
@@ -471,7 +476,7 @@ void frmManual::SetPicPlacement7(qint16 picIndex) { placePosition(7, picIndex); 
 void frmManual::placePosition(SpreadIndex spread, int picIndex)
 {
     frmAuto *table = m_shell.cardTable();
-    if (!table || picIndex < 0 || picIndex >= frmAuto::kBoxCount)
+    if (!table || picIndex < 0 || picIndex >= table->boxCount())
         return;
 
     if (const auto position = LayoutPositionOf(spread, picIndex + 1))
@@ -501,7 +506,7 @@ void frmManual::placeUserPosition(int picIndex)
 {
     frmAuto *table = m_shell.cardTable();
     const auto &own = m_shell.session().reading.userSpread;
-    if (!table || !own || picIndex < 0 || picIndex >= frmAuto::kBoxCount)
+    if (!table || !own || picIndex < 0 || picIndex >= table->boxCount())
         return;
 
     const CurrentReading &reading = m_shell.session().reading;

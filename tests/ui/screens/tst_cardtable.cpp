@@ -9,6 +9,7 @@
 #include "ui/mainwindow/frmmdi.h"
 #include "core/reading/spreadfile.h"
 #include "core/reading/spreaddefinition.h"
+#include "core/reading/deck.h"
 #include "core/reading/report.h"
 #include "core/reading/spreads.h"
 #include "ui/screens/frmauto.h"
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void inputWaitsWhileCasting();
     void afterTheReading();
     void userSpreadCast();
+    void wholeDeckSpreadCast();
 };
 
 void TestCardTable::automaticCast_data()
@@ -381,6 +383,46 @@ void TestCardTable::userSpreadCast()
     QVERIFY(text.contains(QStringLiteral("Left Road\nOne way.")));
     QVERIFY(text.contains(CardTitle(7, true)));
     QVERIFY(!text.contains(CardTitle(50, true)));
+}
+
+
+// A user's spread of all 78 positions cast with the whole deck: the table grows a box and a
+// number for every position beyond its ten, each at its place, and the report names every card.
+void TestCardTable::wholeDeckSpreadCast()
+{
+    SpreadDefinition own;
+    own.listName = QStringLiteral("Whole Deck");
+    own.description = QStringLiteral("Every card.");
+    for (int i = 0; i < kMaxSpreadPositions; ++i)
+        own.positions.append(SpreadPlace{QStringLiteral("Place %1").arg(i + 1), QStringLiteral("Here."),
+                                         PositionJoin::Below, QPoint((i % 13) * 2300, (i / 13) * 3700), false});
+    QVERIFY(w->session.userSpreads()->save({own}));
+
+    QPointer<frmTarot> tarot = w->toSpreadScreen();
+    ReadingWalk::choose(tarot, kSpreadCount, Deck::Whole, false);
+    QList<int> cards;
+    for (int i = 0; i < kCardCount; ++i)
+        cards.append((i * 7 + 3) % kCardCount); // every card once, in a shuffled order
+    scriptCast(w->platform, Deck::Whole, cards, {});
+    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+
+    frmAuto *cast = table(*w);
+    QVERIFY(cast && cast->isVisible());
+    QCOMPARE(cast->boxCount(), kMaxSpreadPositions);
+    for (int i = 0; i < kMaxSpreadPositions; ++i) {
+        auto *box = cast->findChild<QLabel *>(QStringLiteral("p_%1").arg(i));
+        auto *number = cast->findChild<QLabel *>(QStringLiteral("lbl_%1").arg(i));
+        QVERIFY2(box && number, qPrintable(QString::number(i)));
+        QVERIFY(box->isVisible() && number->isVisible());
+        QCOMPARE(number->text(), QString::number(i + 1));
+        const QPoint place = own.positions.at(i).originTwips;
+        QCOMPARE(box->pos(), twipsPoint(box, place.x(), place.y()));
+    }
+    QCOMPARE(boxImage(cast->findChild<QLabel *>(QStringLiteral("p_77"))), cardImage(w->folder, cards.last()));
+    const QString text = w->report();
+    for (int card : cards)
+        QVERIFY2(text.contains(CardTitle(card, false)), qPrintable(CardTitle(card, false)));
+    QVERIFY(text.contains(QStringLiteral("Place 78\nHere.")));
 }
 
 QTEST_MAIN(TestCardTable)

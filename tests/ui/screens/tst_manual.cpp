@@ -97,6 +97,7 @@ private Q_SLOTS:
     void leavingBeforeTheLastPick();
     void invitationAndFlatSecondCard();
     void userSpreadPick();
+    void wholeDeckSpreadPick();
 };
 
 void TestManual::screenTexts_data()
@@ -524,6 +525,46 @@ void TestManual::userSpreadPick()
     const auto reading = store->reading(kept.first().id);
     QVERIFY(reading && reading->userSpread);
     QCOMPARE(*reading->userSpread, own);
+}
+
+
+// A manual pick of a user's spread of all 78 positions: every face-down card is taken, and
+// each card is laid in a box of its own, far beyond the table's ten.
+void TestManual::wholeDeckSpreadPick()
+{
+    SpreadDefinition own;
+    own.listName = QStringLiteral("Whole Deck");
+    for (int i = 0; i < kMaxSpreadPositions; ++i)
+        own.positions.append(SpreadPlace{QStringLiteral("Place %1").arg(i + 1), QString(), PositionJoin::Below,
+                                         QPoint((i % 13) * 2300, (i / 13) * 3700), i == 40});
+    QVERIFY(w->session.userSpreads()->save({own}));
+
+    frmTarot *tarot = w->toSpreadScreen();
+    ReadingWalk::choose(tarot, kSpreadCount, Deck::Whole, false);
+    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QPointer<frmManual> manual = w->shell.existingManualPickScreen();
+    QVERIFY(manual);
+    QList<int> cards;
+    for (int i = 0; i < kCardCount; ++i)
+        cards.append((i * 11 + 5) % kCardCount);
+    for (int k = 0; k + 1 < kCardCount; ++k)
+        QTest::mouseClick(manual->p[k], Qt::LeftButton);
+    QCOMPARE(manual->txtDisp->toPlainText(), QStringLiteral("Place 78\n"));
+    scriptPick(w->platform, Deck::Whole, cards, {});
+    QTest::mouseClick(manual->p[kCardCount - 1], Qt::LeftButton);
+
+    QCOMPARE(*w->session.reading.drawnCards, cards);
+    frmAuto *table = w->shell.existingCardTable();
+    QVERIFY(table);
+    QCOMPARE(table->boxCount(), kMaxSpreadPositions);
+    for (int i = 0; i < kMaxSpreadPositions; ++i) {
+        QLabel *box = table->p[i];
+        const SpreadPlace &place = own.positions.at(i);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->pos(), twipsPoint(box, place.originTwips.x(), place.originTwips.y()));
+        const QImage upright = cardImage(w->folder, cards[i]);
+        QCOMPARE(boxImage(box), place.sideways ? quarterTurn(upright) : upright);
+    }
 }
 
 QTEST_MAIN(TestManual)
