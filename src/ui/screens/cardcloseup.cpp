@@ -72,15 +72,24 @@ CloseUpText CloseUpTextFor(const TableCard &card)
         return text;
     const LaidCard &laid = card.laid;
     text.name = CardName(laid.card);
-    if (card.sideways()) {
+    if (card.sideways() && card.userSpread) {
+        // A user's sideways position crosses whatever lies under it, not necessarily card 1.
+        text.lie = laid.reversed ? QStringLiteral("Laid sideways; the reading takes it reversed")
+                                 : QStringLiteral("Laid sideways; the reading takes it upright");
+    } else if (card.sideways()) {
         text.lie = laid.reversed ? QStringLiteral("Laid sideways across card 1; the reading takes it reversed")
                                  : QStringLiteral("Laid sideways across card 1; the reading takes it upright");
     } else {
         text.lie = laid.reversed ? QStringLiteral("Reversed") : QStringLiteral("Upright");
     }
-    text.positionTitle = PositionTitleShown(card.spreadName, laid.position);
-    if (const SpreadPosition *position = PositionText(card.spreadName, laid.position))
-        text.positionMeaning = position->meaning.trimmed();
+    if (const SpreadPlace *place = card.userPlace()) {
+        text.positionTitle = place->title.trimmed();
+        text.positionMeaning = place->meaning.trimmed();
+    } else {
+        text.positionTitle = PositionTitleShown(card.spreadName, laid.position);
+        if (const SpreadPosition *position = PositionText(card.spreadName, laid.position))
+            text.positionMeaning = position->meaning.trimmed();
+    }
     const QString drawn = QStringLiteral(" (drawn)");
     text.uprightHeading = QStringLiteral("Upright") + (laid.reversed ? QString() : drawn);
     text.uprightMeaning = CardMeaning(laid.card, false);

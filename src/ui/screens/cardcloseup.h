@@ -1,6 +1,7 @@
 #pragma once
 #include "core/reading/currentreading.h"
 #include "core/reading/laidreading.h"
+#include "core/reading/spreaddefinition.h"
 
 #include <QDialog>
 #include <QImage>
@@ -20,6 +21,16 @@ struct TableCard
 {
     LaidCard laid; // card -1: no card lies there
     QString spreadName; // the reading's spread, by list name
+    // The user's spread the reading lays out; null for the built-in spreads, which are found
+    // by their name.
+    std::shared_ptr<const SpreadDefinition> userSpread;
+
+    // The user's spread's position the card lies in; nullptr for a built-in spread's.
+    const SpreadPlace *userPlace() const
+    {
+        const int i = laid.position - 1;
+        return userSpread && i >= 0 && i < userSpread->positions.size() ? &userSpread->positions.at(i) : nullptr;
+    }
 
     bool isCard() const { return laid.card >= 0; }
     // Laid sideways across position 1, whichever way the reading takes it.

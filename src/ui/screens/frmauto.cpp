@@ -436,12 +436,17 @@ void frmAuto::recordCard(const LaidCard &laid)
     TableCard &recorded = m_laid[index];
     recorded.laid = laid;
     recorded.spreadName = m_shell.session().reading.spreadName;
+    recorded.userSpread = m_shell.session().reading.userSpread;
 
     // What a screen reader says of the box: "2, The Crossing: Five of Swords", and how the
     // card lies.
     const TableCard card = cardAt(index);
     QString name = QString::number(index + 1);
-    if (card.isCard()) {
+    if (const SpreadPlace *place = card.isCard() ? card.userPlace() : nullptr) {
+        // A user's spread: "Card 3: Title, Five of Swords, reversed".
+        name = QStringLiteral("Card %1: ").arg(index + 1) + place->title.trimmed() + QStringLiteral(", ")
+            + CardName(card.laid.card) + (card.laid.reversed ? QStringLiteral(", reversed") : QString());
+    } else if (card.isCard()) {
         const QString position = PositionName(card.spreadName, card.laid.position);
         name += position.isEmpty() ? QStringLiteral(": ") : QStringLiteral(", ") + position + QStringLiteral(": ");
         name += CardName(card.laid.card);

@@ -10,6 +10,7 @@
 #include "core/reading/spreadfile.h"
 #include "core/reading/spreaddefinition.h"
 #include "core/reading/deck.h"
+#include "ui/screens/cardcloseup.h"
 #include "core/reading/report.h"
 #include "core/reading/spreads.h"
 #include "ui/screens/frmauto.h"
@@ -378,6 +379,16 @@ void TestCardTable::userSpreadCast()
         QCOMPARE(boxImage(box), expected);
     }
     QVERIFY(!cast->findChild<QLabel *>(QStringLiteral("p_3"))->isVisible());
+    // A screen reader hears each card with its position's title and how the reading takes it;
+    // the close-up names the position and how the sideways card lies.
+    QCOMPARE(cast->findChild<QLabel *>(QStringLiteral("p_0"))->accessibleName(),
+             QStringLiteral("Card 1: The Walker, ") + CardName(12));
+    QCOMPARE(cast->findChild<QLabel *>(QStringLiteral("p_2"))->accessibleName(),
+             QStringLiteral("Card 3: Left Road, ") + CardName(7) + QStringLiteral(", reversed"));
+    const CloseUpText across = CloseUpTextFor(cast->cardAt(1));
+    QCOMPARE(across.positionTitle, QStringLiteral("Across"));
+    QCOMPARE(across.positionMeaning, QStringLiteral("What."));
+    QCOMPARE(across.lie, QStringLiteral("Laid sideways; the reading takes it upright"));
     const QString text = w->report();
     QVERIFY(text.contains(QStringLiteral("Spread Type - Crossroads")));
     QVERIFY(text.contains(QStringLiteral("Left Road\nOne way.")));
