@@ -3,6 +3,7 @@
 #include "ui/shell/fonts.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/startup.h"
+#include "ui/web/articlescheme.h"
 #include "startupprobe.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    kesto::RegisterArticleScheme();
 
     QApplication app(argc, argv);
     kesto::installStartupProbeIfAsked();

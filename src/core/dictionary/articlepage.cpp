@@ -15,7 +15,9 @@ QUrl pageUrl(const QString &path, const QUrl &unreachable)
 {
     QUrl url;
     url.setScheme(ArticleScheme());
-    url.setPath(path);
+    // An absolute path: the engine reads "kesto:card/0" in a page at "kesto:/article/x" as a
+    // path relative to the page's own.
+    url.setPath(u'/' + path);
     if (unreachable.isValid() && !unreachable.isEmpty()) {
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("unreachable"),

@@ -8,10 +8,10 @@ namespace kesto {
 
 // Kesto's own pages (articles, the start page, card pictures) are reached inside the program
 // through addresses of its own scheme:
-//   kesto:start                      the start page: every topic by group
-//   kesto:article/<topic>            an article
-//   kesto:keyword/<keyword>          the article a keyword maps to (the start page if none)
-//   kesto:card/<id>                  a card's picture, from the program's cards folder
+//   kesto:/start                     the start page: every topic by group
+//   kesto:/article/<topic>           an article
+//   kesto:/keyword/<keyword>         the article a keyword maps to (the start page if none)
+//   kesto:/card/<id>                 a card's picture, from the program's cards folder
 // A page address may carry "?unreachable=<web address>": the page then begins with one line
 // saying that web page could not be reached and a link to try it again.
 inline QString ArticleScheme() { return QStringLiteral("kesto"); }

@@ -59,6 +59,22 @@ bool WebWindows::navigateDictionaryBrowser(const QString &address)
     return window->Navigate(address);
 }
 
+void WebWindows::showArticle(const QString &keyword)
+{
+    if (frmMain *window = ensureDictionaryBrowser()) {
+        window->ShowArticle(keyword);
+        ShowOuterWindow(window);
+    }
+}
+
+void WebWindows::showTopic(const QString &topic)
+{
+    if (frmMain *window = ensureDictionaryBrowser()) {
+        window->ShowTopic(topic);
+        ShowOuterWindow(window);
+    }
+}
+
 void WebWindows::toolbarCommand(const QString &key)
 {
     frmMain *window = m_main;

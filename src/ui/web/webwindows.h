@@ -35,6 +35,10 @@ public:
     // commands can be seen; one on screen keeps its place among the windows. Refused
     // addresses (see SafeBrowserPage) are not opened; returns whether it was.
     bool navigateDictionaryBrowser(const QString &address);
+    // Shows Kesto's own article of a keyword, or of a topic, in the dictionary browser
+    // (created and shown first if needed), online or not.
+    void showArticle(const QString &keyword);
+    void showTopic(const QString &topic);
     // The main window's toolbar: "Back", "Forward", "Stop", "Refresh", "Home" or "Search"
     // act on the dictionary browser if it exists; any other key does nothing.
     void toolbarCommand(const QString &key);

@@ -123,12 +123,12 @@ void tst_Articles::markup_data()
         << u"One line\nand the next.\n\nA second."_s << u"<p>One line and the next.</p>\n<p>A second.</p>\n"_s << 0;
     QTest::newRow("heading, items, emphasis, link")
         << u"## The picture\n- a *tower*\n- [the star](the-star)\nAfter."_s
-        << u"<h2>The picture</h2>\n<ul>\n<li>a <em>tower</em></li>\n<li><a href=\"kesto:article/the-star\">the "
+        << u"<h2>The picture</h2>\n<ul>\n<li>a <em>tower</em></li>\n<li><a href=\"kesto:/article/the-star\">the "
            "star</a></li>\n</ul>\n<p>After.</p>\n"_s
         << 0;
     QTest::newRow("unclosed emphasis") << u"a *b"_s << u"<p>a *b</p>\n"_s << 1;
     QTest::newRow("link to a web address")
-        << u"[site](https://example.org)"_s << u"<p><a href=\"kesto:article/https://example.org\">site</a></p>\n"_s
+        << u"[site](https://example.org)"_s << u"<p><a href=\"kesto:/article/https://example.org\">site</a></p>\n"_s
         << 2;
     QTest::newRow("HTML is text") << u"<b>bold</b>"_s << u"<p>&lt;b&gt;bold&lt;/b&gt;</p>\n"_s << 2;
     QTest::newRow("other heading levels") << u"# One\n### Three"_s << u"<h2>One</h2>\n<h2>Three</h2>\n"_s << 2;
@@ -149,7 +149,7 @@ void tst_Articles::markup()
     if (!errors || !body.contains(u"https"_s))
         QCOMPARE(page.mid(start, end - start), expected);
     else
-        QVERIFY2(!page.contains(u"href=\"kesto:article/https"_s), qPrintable(page));
+        QVERIFY2(!page.contains(u"href=\"kesto:/article/https"_s), qPrintable(page));
 }
 
 void tst_Articles::pageEscapesEverything()
@@ -169,7 +169,7 @@ void tst_Articles::pageEscapesEverything()
         const QString card = ArticlePageHtml({u"c"_s, CardName(id), u"Minor Arcana"_s, id, u"Text."_s});
         QVERIFY(card.contains(u"<p id=\"upright\">"_s + CardMeaning(id, false).toHtmlEscaped() + u"</p>"_s));
         QVERIFY(card.contains(u"<p id=\"reversed\">"_s + CardMeaning(id, true).toHtmlEscaped() + u"</p>"_s));
-        QVERIFY(card.contains(u"src=\"kesto:card/"_s + QString::number(id) + u'"'));
+        QVERIFY(card.contains(u"src=\"kesto:/card/"_s + QString::number(id) + u'"'));
     }
     QCOMPARE(CardFactsOf(19).number, u"XVI"_s);
     QCOMPARE(CardFactsOf(6).number, u"0"_s);
@@ -184,7 +184,7 @@ void tst_Articles::pageAddresses()
     const QUrl web(u"https://w.example/a b?x=1&y=%2F#frag"_s);
     const QUrl page = KeywordArticleUrl(u"Ace / Cups & more"_s, web);
     QVERIFY(IsArticleUrl(page));
-    QCOMPARE(QUrl(page.toString(QUrl::FullyEncoded)).path(QUrl::FullyDecoded), u"keyword/Ace / Cups & more"_s);
+    QCOMPARE(QUrl(page.toString(QUrl::FullyEncoded)).path(QUrl::FullyDecoded), u"/keyword/Ace / Cups & more"_s);
     const QString html = StartPageHtml({}, web);
     QVERIFY(html.contains(u"href=\""_s + web.toString(QUrl::FullyEncoded).toHtmlEscaped() + u'"'));
     // Only a web page is offered to be tried again.
