@@ -90,12 +90,8 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
 // Waits until the page shows one of Kesto's own pages, loaded whole.
 bool waitForOwnPage(QWebEnginePage *page)
 {
-    return QTest::qWaitFor(
-        [page] {
-            return IsArticleUrl(page->url()) && !page->isLoading()
-                && evaluate(page, u"document.readyState"_s).toString() == u"complete";
-        },
-        kLoadTimeout);
+    return QTest::qWaitFor([page] { return IsArticleUrl(page->url()) && !page->isLoading(); }, kLoadTimeout)
+        && evaluate(page, u"document.readyState"_s).toString() == u"complete";
 }
 
 QString pageTitle(QWebEnginePage *page) { return evaluate(page, u"document.querySelector('h1').textContent"_s).toString(); }
@@ -301,12 +297,15 @@ void tst_ArticlePages::cardArticlesShowPictureAndMeanings()
         QWebEnginePage *page = web->dictionaryBrowser()->page();
         QTRY_COMPARE_WITH_TIMEOUT(page->url(), ArticleUrl(article->topic), kLoadTimeout);
         QVERIFY(waitForOwnPage(page));
-        QVERIFY2(evaluate(page, u"document.getElementById('card-picture').naturalWidth"_s).toInt() > 0,
-                 qPrintable(CardName(id)));
-        QCOMPARE(evaluate(page, u"document.getElementById('upright').textContent"_s).toString(), CardMeaning(id, false));
-        QCOMPARE(evaluate(page, u"document.getElementById('reversed').textContent"_s).toString(), CardMeaning(id, true));
-        QCOMPARE(evaluate(page, u"document.getElementById('card-arcana').textContent"_s).toString(),
-                 CardFactsOf(id).arcana);
+        const QVariantList shown = evaluate(page, u"(e => [e('card-picture').naturalWidth, e('upright').textContent, "
+                                                   "e('reversed').textContent, e('card-arcana').textContent])"
+                                                   "(id => document.getElementById(id))"_s)
+                                       .toList();
+        QCOMPARE(shown.size(), 4);
+        QVERIFY2(shown.at(0).toInt() > 0, qPrintable(CardName(id)));
+        QCOMPARE(shown.at(1).toString(), CardMeaning(id, false));
+        QCOMPARE(shown.at(2).toString(), CardMeaning(id, true));
+        QCOMPARE(shown.at(3).toString(), CardFactsOf(id).arcana);
     }
 }
 
