@@ -31,6 +31,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QtTest>
+#include <functional>
 #include <unistd.h>
 
 using namespace kesto;
@@ -74,15 +75,40 @@ private:
     quint16 m_port;
 };
 
+// The waits run an event loop of their own: the web engine's network service lives on this
+// thread, and a wait that sleeps between looks at the events (as QTest's waits do) slows
+// every page by as much as it sleeps.
+bool waitUntil(const std::function<bool()> &done, int timeout = kLoadTimeout)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    tick.start(20);
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 QVariant evaluate(QWebEnginePage *page, const QString &script)
 {
     QVariant result;
     bool done = false;
+    QEventLoop loop;
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &value) {
         result = value;
         done = true;
+        loop.quit();
     });
-    if (!QTest::qWaitFor([&] { return done; }, kLoadTimeout))
+    if (!done) {
+        QTimer::singleShot(kLoadTimeout, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!done)
         qWarning("script did not finish");
     return result;
 }
@@ -90,8 +116,14 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
 // Waits until the page shows one of Kesto's own pages, loaded whole.
 bool waitForOwnPage(QWebEnginePage *page)
 {
-    return QTest::qWaitFor([page] { return IsArticleUrl(page->url()) && !page->isLoading(); }, kLoadTimeout)
-        && evaluate(page, u"document.readyState"_s).toString() == u"complete";
+    // The document in the view is the one at the page's address, and complete (the engine's
+    // own loading flag lags far behind).
+    return waitUntil([page] {
+        const QUrl url = page->url();
+        return IsArticleUrl(url)
+            && evaluate(page, u"document.readyState + ' ' + location.href"_s).toString()
+            == u"complete "_s + url.toString(QUrl::FullyEncoded);
+    });
 }
 
 QString pageTitle(QWebEnginePage *page) { return evaluate(page, u"document.querySelector('h1').textContent"_s).toString(); }
@@ -260,7 +292,7 @@ void tst_ArticlePages::startPageWhenHomeCannotBeReached()
     const int links = evaluate(main->page(), u"document.querySelectorAll('ul.topics a').length"_s).toInt();
     QVERIFY2(links >= 96, qPrintable(QString::number(links)));
     evaluate(main->page(), u"document.querySelector('a[href=\"kesto:/article/the-star\"]').click()"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(main->page()->url(), ArticleUrl(u"the-star"_s), kLoadTimeout);
+    QVERIFY(waitUntil([main] { return main->page()->url() == ArticleUrl(u"the-star"_s); }));
     QVERIFY(waitForOwnPage(main->page()));
     QCOMPARE(pageTitle(main->page()), u"The Star"_s);
 }
@@ -281,7 +313,7 @@ void tst_ArticlePages::offlineEntryShowsItsArticle()
     QVERIFY(main->lblCaption->isVisibleTo(main));
     // Home shows the start page.
     main->GoHome();
-    QTRY_COMPARE_WITH_TIMEOUT(main->page()->url().path(), StartPageUrl().path(), kLoadTimeout);
+    QVERIFY(waitUntil([main] { return main->page()->url().path() == StartPageUrl().path(); }));
 }
 
 void tst_ArticlePages::cardArticlesShowPictureAndMeanings()
@@ -295,7 +327,7 @@ void tst_ArticlePages::cardArticlesShowPictureAndMeanings()
         QVERIFY2(article, qPrintable(CardName(id)));
         web->showTopic(article->topic);
         QWebEnginePage *page = web->dictionaryBrowser()->page();
-        QTRY_COMPARE_WITH_TIMEOUT(page->url(), ArticleUrl(article->topic), kLoadTimeout);
+        QVERIFY(waitUntil([&] { return page->url() == ArticleUrl(article->topic); }));
         QVERIFY(waitForOwnPage(page));
         const QVariantList shown = evaluate(page, u"(e => [e('card-picture').naturalWidth, e('upright').textContent, "
                                                    "e('reversed').textContent, e('card-arcana').textContent])"
@@ -368,8 +400,10 @@ void tst_ArticlePages::webPagesCannotReachKestoPages()
     });
     const QUrl web(u"http://127.0.0.1:"_s + QString::number(server.serverPort()) + u"/page"_s);
     QVERIFY(main->Navigate(web.toString()));
-    QTRY_COMPARE_WITH_TIMEOUT(main->page()->url(), web, kLoadTimeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!main->page()->isLoading(), kLoadTimeout);
+    QVERIFY(waitUntil([&] {
+        return evaluate(main->page(), u"document.readyState + ' ' + location.href"_s).toString()
+            == u"complete "_s + web.toString();
+    }));
     QCOMPARE(evaluate(main->page(), u"document.getElementById('i').naturalWidth"_s).toInt(), 0);
     evaluate(main->page(), u"document.getElementById('a').click()"_s);
     QTest::qWait(500);
