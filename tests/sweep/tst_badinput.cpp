@@ -19,6 +19,7 @@
 #include "ui/screens/frmmanual.h"
 #include "core/reading/layouts.h"
 #include "ui/shell/startup.h"
+#include "ui/web/articlescheme.h"
 #include "core/online/modhelp.h"
 
 #include <QAction>
@@ -945,6 +946,8 @@ int main(int argc, char *argv[])
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The program's own pages, as the program sets them up.
+    RegisterArticleScheme();
     QApplication app(argc, argv);
     TestBadInput test;
     QTEST_SET_MAIN_SOURCE_PATH

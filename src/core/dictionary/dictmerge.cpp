@@ -1,8 +1,12 @@
 #include "core/dictionary/dictmerge.h"
 
+#include "core/dictionary/articlemarkup.h"
+#include "core/dictionary/articles.h"
+#include "core/dictionary/articlesql.h"
 #include "core/dictionary/dictdb.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlQuery>
@@ -39,7 +43,64 @@ struct ChosenRows
     qsizetype rowCount = 0; // rows read, the foreign one included
     bool foreignRow = false;
     QList<Entry> entries; // in read order; an empty (or NULL) keyword or address is an empty text
+
+    // Kesto's own articles the file brings, if it has the tables.
+    bool hasArticles = false;
+    bool articlesDamaged = false;
+    QList<Article> articles;
+    QList<std::pair<QString, QString>> keyTopics; // keyword, topic
 };
+
+// Reads the articles tables of the chosen file into `chosen`, or marks them damaged.
+void readChosenArticles(DictionaryConnection &connection, ChosenRows &chosen)
+{
+    QSqlDatabase &db = connection.database();
+    QueryGuard guard(db);
+    const ArticleTables tables = CheckArticleTables(db);
+    if (tables == ArticleTables::Absent)
+        return;
+    chosen.hasArticles = true;
+    auto damaged = [&chosen] {
+        chosen.articlesDamaged = true;
+        chosen.articles.clear();
+        chosen.keyTopics.clear();
+    };
+    if (tables == ArticleTables::Damaged)
+        return damaged();
+    QSet<QString> topics;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT \"Topic\", \"Title\", \"Group\", \"Card\", \"Text\" FROM articles")))
+            return damaged();
+        while (q.next()) {
+            std::optional<Article> article = ArticleFromRow(q.value(0), q.value(1), q.value(2), q.value(3), q.value(4));
+            if (!article || topics.contains(article->topic) || topics.size() >= kArticleRowLimit)
+                return damaged();
+            topics.insert(article->topic);
+            chosen.articles.append(std::move(*article));
+        }
+        if (q.lastError().isValid())
+            return damaged();
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT \"Key\", \"Topic\" FROM article_keys")))
+        return damaged();
+    QSet<QString> keys;
+    while (q.next()) {
+        const QVariant key = q.value(0);
+        const QVariant topic = q.value(1);
+        if (key.isNull() || topic.isNull() || key.metaType().id() != QMetaType::QString
+            || topic.metaType().id() != QMetaType::QString || key.toString().isEmpty()
+            || !IsTopicName(topic.toString()) || keys.contains(key.toString()) || keys.size() >= kArticleRowLimit)
+            return damaged();
+        keys.insert(key.toString());
+        chosen.keyTopics.append({key.toString(), topic.toString()});
+    }
+    if (q.lastError().isValid())
+        return damaged();
+}
 
 // True when the file's "tarot" is a stored table: a view (or a virtual table) can yield rows
 // without end and is never read.
@@ -113,6 +174,9 @@ ChosenRows readChosenFile(const QString &path, const MergeLimits &limits)
         chosen.entries.append(std::move(entry));
     }
     chosen.readable = !rows.failed();
+    // A file of another dictionary brings nothing more.
+    if (chosen.readable && !chosen.foreignRow)
+        readChosenArticles(connection, chosen);
     return chosen;
 }
 
@@ -198,12 +262,104 @@ private:
     bool m_open = false;
 };
 
+// The reason given when the chosen file's articles turn out to be damaged only against the
+// installed ones (a keyword linked to a topic neither file has).
+const QString kArticlesDamaged = QStringLiteral("articles damaged");
+
+// Adds or replaces the chosen file's articles and keyword links in the installed file, inside
+// the open transaction; gives the reason when that cannot be done.
+std::optional<QString> mergeArticles(DictionaryConnection &connection, const ChosenRows &chosen, qsizetype &changed)
+{
+    QSqlDatabase &db = connection.database();
+    switch (CheckArticleTables(db)) {
+    case ArticleTables::Damaged:
+        return QStringLiteral("The installed dictionary is damaged.");
+    case ArticleTables::Absent: // a dictionary made before the articles
+        for (const QString &statement : ArticleTablesSchema()) {
+            QSqlQuery create(db);
+            if (!create.exec(statement))
+                return writeFailureReason(create.lastError());
+        }
+        break;
+    case ArticleTables::Present:
+        break;
+    }
+
+    QHash<QString, Article> installed;
+    QHash<QString, QString> installedKeys;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT \"Topic\", \"Title\", \"Group\", \"Card\", \"Text\" FROM articles")))
+            return writeFailureReason(q.lastError());
+        while (q.next()) {
+            Article a{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), std::nullopt,
+                      q.value(4).toString()};
+            if (!q.value(3).isNull())
+                a.card = q.value(3).toInt();
+            installed.insert(a.topic, a);
+        }
+        QSqlQuery k(db);
+        k.setForwardOnly(true);
+        if (!k.exec(QStringLiteral("SELECT \"Key\", \"Topic\" FROM article_keys")))
+            return writeFailureReason(k.lastError());
+        while (k.next())
+            installedKeys.insert(k.value(0).toString(), k.value(1).toString());
+    }
+    QSet<QString> topics(installed.keyBegin(), installed.keyEnd());
+    for (const Article &article : chosen.articles)
+        topics.insert(article.topic);
+    for (const auto &[key, topic] : chosen.keyTopics) {
+        if (!topics.contains(topic))
+            return kArticlesDamaged;
+    }
+
+    QSqlQuery update(db);
+    QSqlQuery insert(db);
+    if (!update.prepare(QStringLiteral("UPDATE articles SET \"Title\" = ?, \"Group\" = ?, \"Card\" = ?, \"Text\" = ? "
+                                       "WHERE \"Topic\" = ?"))
+        || !insert.prepare(QStringLiteral("INSERT INTO articles (\"Title\", \"Group\", \"Card\", \"Text\", \"Topic\") "
+                                          "VALUES (?, ?, ?, ?, ?)")))
+        return writeFailureReason(update.lastError().isValid() ? update.lastError() : insert.lastError());
+    for (const Article &article : chosen.articles) {
+        const auto found = installed.constFind(article.topic);
+        if (found != installed.constEnd() && *found == article)
+            continue;
+        QSqlQuery &q = found == installed.constEnd() ? insert : update;
+        q.bindValue(0, article.title);
+        q.bindValue(1, article.group);
+        q.bindValue(2, article.card ? QVariant(*article.card) : QVariant(QMetaType::fromType<int>()));
+        q.bindValue(3, article.text);
+        q.bindValue(4, article.topic);
+        if (!q.exec())
+            return writeFailureReason(q.lastError());
+        ++changed;
+    }
+    QSqlQuery updateKey(db);
+    QSqlQuery insertKey(db);
+    if (!updateKey.prepare(QStringLiteral("UPDATE article_keys SET \"Topic\" = ? WHERE \"Key\" = ?"))
+        || !insertKey.prepare(QStringLiteral("INSERT INTO article_keys (\"Topic\", \"Key\") VALUES (?, ?)")))
+        return writeFailureReason(updateKey.lastError().isValid() ? updateKey.lastError() : insertKey.lastError());
+    for (const auto &[key, topic] : chosen.keyTopics) {
+        const auto found = installedKeys.constFind(key);
+        if (found != installedKeys.constEnd() && *found == topic)
+            continue;
+        QSqlQuery &q = found == installedKeys.constEnd() ? insertKey : updateKey;
+        q.bindValue(0, topic);
+        q.bindValue(1, key);
+        if (!q.exec())
+            return writeFailureReason(q.lastError());
+        ++changed;
+    }
+    return std::nullopt;
+}
+
 // Adds the chosen file's new entries to the installed file in one transaction and gives the
 // number added, or the reason why none was. Every statement, the transaction and the
 // connection are gone by the time it returns: a failed write has been rolled back and the
 // file closed.
 std::optional<QString> addEntries(const QString &installedFile, const ChosenRows &chosen, const MergeOptions &options,
-                                  qsizetype &added)
+                                  qsizetype &added, qsizetype &articlesChanged)
 {
     DictionaryConnection connection
         = OpenDictionaryConnection(installedFile, DictionaryAccess::ReadWrite, options.busyTimeoutMs);
@@ -244,10 +400,16 @@ std::optional<QString> addEntries(const QString &installedFile, const ChosenRows
             options.progress(written);
     }
     insert.finish();
+    qsizetype changed = 0;
+    if (chosen.hasArticles) {
+        if (std::optional<QString> reason = mergeArticles(connection, chosen, changed))
+            return reason;
+    }
     // Committed before any wrong-file message: the rows before a foreign row stay.
     if (const QSqlError error = transaction.commit(); error.isValid())
         return writeFailureReason(error);
     added = written;
+    articlesChanged = changed;
     return std::nullopt;
 }
 
@@ -282,20 +444,35 @@ MergeReport MergeDictionary(const QString &chosenFile, const QString &installedF
         report.outcome = MergeOutcome::Refused;
         return report;
     }
-    if (!chosen.readable || chosen.rowCount == 0) {
+    // Damaged articles make the whole file the wrong one, before anything is written.
+    if (chosen.articlesDamaged) {
+        report.outcome = MergeOutcome::WrongFile;
+        report.message = WrongFileMessage();
+        return report;
+    }
+    const bool bringsArticles = chosen.hasArticles && (!chosen.articles.isEmpty() || !chosen.keyTopics.isEmpty());
+    if (!chosen.readable || (chosen.rowCount == 0 && !bringsArticles)) {
         report.outcome = MergeOutcome::NothingToUpdate;
         report.message = NothingToUpdateMessage();
         return report;
     }
-    if (!chosen.entries.isEmpty()) {
+    if (!chosen.entries.isEmpty() || bringsArticles) {
         if (!QFileInfo::exists(installedFile))
             return notChanged(QStringLiteral("The installed dictionary file is missing."));
         qsizetype added = 0;
-        if (const std::optional<QString> reason = addEntries(installedFile, chosen, options, added)) {
+        qsizetype articlesChanged = 0;
+        if (const std::optional<QString> reason
+            = addEntries(installedFile, chosen, options, added, articlesChanged)) {
+            if (*reason == kArticlesDamaged) {
+                report.outcome = MergeOutcome::WrongFile;
+                report.message = WrongFileMessage();
+                return report;
+            }
             restoreAfterFailedWrite(installedFile, options.busyTimeoutMs);
             return notChanged(*reason);
         }
         report.rowsAdded = added;
+        report.articlesChanged = articlesChanged;
     }
 
     if (chosen.foreignRow) {

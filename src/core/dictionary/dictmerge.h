@@ -33,6 +33,8 @@ struct MergeReport
     MessageIcon icon = MessageIcon::Information;
     // Rows now added to the installed dictionary (0 unless the merge was committed).
     qsizetype rowsAdded = 0;
+    // Kesto's own articles and keyword links added or changed (0 unless committed).
+    qsizetype articlesChanged = 0;
 };
 
 struct MergeOptions
@@ -53,6 +55,13 @@ struct MergeOptions
 // "tarot": at the first that is not, the rows before it are kept and the merge stops.
 // All rows are written in one transaction; if any cannot be saved, none is. The chosen
 // file is only read, and may be the installed file itself.
+//
+// A chosen file that also holds Kesto's own articles (see articles.h) brings them along in the
+// same transaction: a new topic is added, a topic whose title, group, card or text differs
+// replaces the installed one, and so does each keyword's link to its topic. They come all or
+// nothing: a damaged articles table (not both tables, a missing column, a row that is not a
+// sound article, a keyword linked to a topic neither file has) is the wrong file, and nothing
+// at all, keyword rows included, is changed. A file of another dictionary brings no articles.
 MergeReport MergeDictionary(const QString &chosenFile, const QString &installedFile, const MergeOptions &options = {});
 
 // The three messages of the update.

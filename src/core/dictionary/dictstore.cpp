@@ -127,7 +127,7 @@ MergeReport DictionaryStore::merge(const QString &programFolder, const QString &
 
     MergeReport report = MergeDictionary(chosenFile, partialPath, options);
     RemoveSideFiles(partialPath);
-    if (report.rowsAdded <= 0)
+    if (report.rowsAdded + report.articlesChanged <= 0)
         return report; // the temporary file goes with `partial`
     if (!PassesQuickCheck(partialPath)) {
         RemoveSideFiles(partialPath);

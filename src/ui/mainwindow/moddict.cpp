@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -51,6 +52,7 @@ public:
         if (WebWindowsInterface *web = m_frame.webWindows())
             web->navigateDictionaryBrowser(address);
     }
+    void showArticle(const QString &keyword) override { m_frame.webWindows()->showArticle(keyword); }
 
 private:
     frmMDI &m_frame;
@@ -79,6 +81,31 @@ DictionaryHandlers::DictionaryHandlers(Shell &shell, frmMDI &frame)
     // For the in-use message, which waits until the window is on screen.
     frame.installEventFilter(this);
     connect(frame.mnuUpdateKey, &QAction::triggered, this, &DictionaryHandlers::mnuUpdateKey_Click);
+
+    // The keyword under the mouse (or the selected one, from the keyboard's menu key) can be
+    // read in Kesto's own article, online or not.
+    frame.lstKeys->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(frame.lstKeys, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QTreeWidgetItem *row = m_frame.lstKeys->itemAt(pos);
+        if (!row)
+            row = m_frame.lstKeys->currentItem();
+        if (!row)
+            return;
+        m_frame.lstKeys->setCurrentItem(row);
+        const QString keyword = row->text(0);
+        QMenu menu(m_frame.lstKeys);
+        menu.setObjectName(QStringLiteral("mnuKeyContext"));
+        QAction *article = menu.addAction(QStringLiteral("Kesto &Article"));
+        article->setObjectName(QStringLiteral("mnuKestoArticle"));
+        connect(article, &QAction::triggered, this, [this, keyword] { showKestoArticle(keyword); });
+        menu.exec(m_frame.lstKeys->viewport()->mapToGlobal(pos));
+    });
+}
+
+void DictionaryHandlers::showKestoArticle(const QString &keyword)
+{
+    m_browsers->showArticle(keyword);
+    m_browsers->hideWebSearch();
 }
 
 DictionaryHandlers::~DictionaryHandlers() = default;

@@ -26,6 +26,8 @@ public:
     // Opens an address (or a keyword, as an address) in the dictionary browser, creating the
     // browser if it is gone; a browser that was gone comes on screen.
     virtual void navigateDictionaryBrowser(const QString &address) = 0;
+    // Shows Kesto's own article of a keyword in the dictionary browser, online or not.
+    virtual void showArticle(const QString &keyword) { Q_UNUSED(keyword) }
 };
 
 // The handlers of the main window's dictionary panel (the search box, the three search
@@ -58,6 +60,9 @@ public:
     void lstKeys_DblClick();
     void txtKey_Change();
     void mnuUpdateKey_Click();
+    // The keyword list's context menu, "Kesto Article": the keyword's own article, in front of
+    // the web-search window.
+    void showKestoArticle(const QString &keyword);
 
     // The folder whose tarot.dll every dictionary action reads (see DictionaryStore).
     QString dictionaryFolder() const;

@@ -1,5 +1,6 @@
 #include "ui/screens/cardcloseup.h"
 
+#include "core/dictionary/articles.h"
 #include "core/dictionary/dictsearch.h"
 #include "core/platform/platform.h"
 #include "core/platform/regularfile.h"
@@ -148,6 +149,9 @@ CardCloseUp::CardCloseUp(frmAuto &table, QWidget *parent) : QDialog(parent), m_t
     cmdNext->setToolTip(QStringLiteral("The next position (Right)"));
     cmdEntry = new QPushButton(QStringLiteral("Dictionary &Entry"), this);
     cmdEntry->setObjectName(QStringLiteral("cmdEntry"));
+    cmdArticle = new QPushButton(QStringLiteral("Kesto &Article"), this);
+    cmdArticle->setObjectName(QStringLiteral("cmdArticle"));
+    cmdArticle->setAutoDefault(false);
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setToolTip(QStringLiteral("Close (Esc)"));
@@ -177,6 +181,7 @@ CardCloseUp::CardCloseUp(frmAuto &table, QWidget *parent) : QDialog(parent), m_t
     buttons->addWidget(cmdNext);
     buttons->addStretch(1);
     buttons->addWidget(cmdEntry);
+    buttons->addWidget(cmdArticle);
     buttons->addWidget(cmdClose);
 
     auto *layout = new QVBoxLayout(this);
@@ -197,6 +202,7 @@ CardCloseUp::CardCloseUp(frmAuto &table, QWidget *parent) : QDialog(parent), m_t
     connect(cmdPrevious, &QPushButton::clicked, this, &CardCloseUp::showPrevious);
     connect(cmdNext, &QPushButton::clicked, this, &CardCloseUp::showNext);
     connect(cmdEntry, &QPushButton::clicked, this, &CardCloseUp::openDictionaryEntry);
+    connect(cmdArticle, &QPushButton::clicked, this, &CardCloseUp::openKestoArticle);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -242,6 +248,12 @@ bool CardCloseUp::showCard(int index)
     cmdEntry->setEnabled(!m_link.isEmpty());
     cmdEntry->setToolTip(m_link.isEmpty() ? QStringLiteral("The dictionary has no entry for this card")
                                           : QStringLiteral("Open the dictionary's entry for ") + text.name);
+    const std::optional<Article> article
+        = ArticleLibrary::forFolders(session.platform.programFolder(), folder).forCard(card.laid.card);
+    m_articleTopic = article ? article->topic : QString();
+    cmdArticle->setEnabled(article.has_value());
+    cmdArticle->setToolTip(article ? QStringLiteral("Read Kesto's own article on ") + text.name
+                                   : QStringLiteral("The dictionary has no article on this card"));
     updateButtons();
     return true;
 }
@@ -271,6 +283,21 @@ void CardCloseUp::showNext()
 {
     if (const int i = neighbour(+1); i >= 0)
         showCard(i);
+}
+
+void CardCloseUp::openKestoArticle()
+{
+    if (m_articleTopic.isEmpty())
+        return;
+    frmMDI *frame = m_table.shell().existingMainWindow();
+    if (!frame || !frame->webWindows())
+        return;
+    const QString topic = m_articleTopic;
+    WebWindowsInterface *web = frame->webWindows();
+    close();
+    web->showTopic(topic);
+    frame->activateWindow();
+    web->focusDictionaryBrowser();
 }
 
 void CardCloseUp::openDictionaryEntry()

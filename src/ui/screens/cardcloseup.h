@@ -89,6 +89,8 @@ public:
     void openDictionaryEntry();
     // The entry's address; empty when the dictionary has none for the card.
     QString dictionaryLink() const { return m_link; }
+    // Opens Kesto's own article of the card in the dictionary browser, online or not.
+    void openKestoArticle();
 
     QLabel *picture = nullptr;
     QLabel *lblName = nullptr;
@@ -102,6 +104,7 @@ public:
     QPushButton *cmdPrevious = nullptr;
     QPushButton *cmdNext = nullptr;
     QPushButton *cmdEntry = nullptr;
+    QPushButton *cmdArticle = nullptr;
     QPushButton *cmdClose = nullptr;
 
 protected:
@@ -116,6 +119,7 @@ private:
     frmAuto &m_table;
     int m_index = -1;
     QString m_link;
+    QString m_articleTopic; // empty when the dictionary has no article of the card
     // The device pixel ratio the picture was shown for.
     qreal m_pictureRatio = 1.0;
 };

@@ -3,6 +3,10 @@
 #include "core/dictionary/dictsearch.h"
 #include "core/platform/maker.h"
 #include "core/session/session.h"
+#include "core/dictionary/articlepage.h"
+#include "core/dictionary/articles.h"
+#include "core/platform/platform.h"
+#include "ui/web/articlescheme.h"
 #include "ui/web/browserhost.h"
 #include "ui/web/browserwindow.h"
 #include "core/online/modhelp.h"
@@ -12,9 +16,16 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace kesto {
+
+namespace {
+// The network's "timed out" (ERR_TIMED_OUT), which the engine counts among its own errors.
+constexpr int kTimedOutError = -7;
+} // namespace
 
 frmMain::frmMain(Session &session, BrowserHost &host, QWidget *parent)
     : QWidget(parent),
@@ -29,13 +40,30 @@ frmMain::frmMain(Session &session, BrowserHost &host, QWidget *parent)
     WB = new QWebEngineView(this);
     WB->setObjectName(QStringLiteral("WB"));
     m_page = new SafeBrowserPage(WB);
+    m_page->setOwnPagesAllowed(true);
     WB->setPage(m_page);
+    m_articles = new ArticleSchemeHandler(session, this);
+    m_articles->installOn(m_page->profile());
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || IsArticleUrl(info.url()))
+            return;
+        // Only a page that could not be reached; a page stopped or left for another (aborted)
+        // and a page the server answered with an error stay as they are.
+        const bool unreachable = info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain
+            || info.errorDomain() == QWebEngineLoadingInfo::DnsErrorDomain
+            || (info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain
+                && info.errorCode() == kTimedOutError);
+        if (unreachable)
+            showArticleInsteadOf(info.url());
+    });
 
     lblCaption
         = new QLabel(QStringLiteral("You must be connected to the internet in order to use this software."), this);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
     lblCaption->setAlignment(Qt::AlignCenter);
     lblCaption->setWordWrap(true);
+    // Above Kesto's own pages offline, the notice is one line.
+    lblCaption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -108,7 +136,44 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool frmMain::Navigate(const QString &address) { return m_page->navigate(address); }
+bool frmMain::Navigate(const QString &address)
+{
+    const QUrl url = BrowserAddress(address);
+    if (m_session.internetConnected != 1 && IsAllowedBrowserAddress(url)
+        && (url.scheme() == u"http" || url.scheme() == u"https")) {
+        showArticleInsteadOf(url);
+        return true;
+    }
+    if (m_page->navigate(address))
+        return true;
+    // A keyword that makes no web address (Search opens the search text itself) still has
+    // its article.
+    const QString program = m_session.platform.programFolder();
+    const QString keyword = TrimSpaces(address);
+    if (!keyword.isEmpty()
+        && ArticleLibrary::forFolders(program, m_session.dictionaryStore.dictionaryFolder(program))
+               .topicForKeyword(keyword)) {
+        ShowArticle(keyword);
+        return true;
+    }
+    return false;
+}
+
+void frmMain::ShowArticle(const QString &keyword) { openOwnPage(KeywordArticleUrl(TrimSpaces(keyword))); }
+
+void frmMain::ShowTopic(const QString &topic) { openOwnPage(ArticleUrl(topic)); }
+
+void frmMain::openOwnPage(const QUrl &url)
+{
+    // Offline the notice stays, as one line above the page.
+    WB->setVisible(true);
+    m_page->load(url);
+}
+
+void frmMain::showArticleInsteadOf(const QUrl &unreachable)
+{
+    openOwnPage(ArticleInsteadOf(m_session, unreachable, m_host.searchText()));
+}
 
 void frmMain::GoBack() { WB->back(); }
 

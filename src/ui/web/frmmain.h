@@ -7,13 +7,20 @@ class QWebEngineView;
 
 namespace kesto {
 
+class ArticleSchemeHandler;
 class BrowserHost;
 class SafeBrowserPage;
 struct Session;
 
 // The dictionary browser: a child window of the main window that shows the page of each
 // dictionary entry. The main window's toolbar and the dictionary search drive it. When the
-// machine was offline at creation it shows a notice instead of the browser.
+// machine was offline at creation it shows a notice instead of the browser; an entry asked
+// for then shows Kesto's own article of it below the notice (and Home the start page), since
+// those need no network.
+//
+// A web page that cannot be reached (no network, a name that does not resolve, a refused
+// connection, a time-out) is replaced by Kesto's own article for its keyword, with one line
+// saying so and a link to try the page again; the maker's home page by the start page.
 class frmMain : public QWidget
 {
     Q_OBJECT
@@ -31,7 +38,13 @@ public:
 
     // Opens an address (a keyword becomes one the way a browser's address bar does). Only
     // http, https and about:blank are opened; anything else is refused and false returned.
+    // Offline, a web page is not tried: its keyword's article is shown at once. A refused
+    // text that is a keyword shows its article.
     bool Navigate(const QString &address);
+    // Shows Kesto's own article of a keyword (the start page when it has none).
+    void ShowArticle(const QString &keyword);
+    // Shows Kesto's own article of a topic.
+    void ShowTopic(const QString &topic);
     // The toolbar's commands.
     void GoBack();
     void GoForward();
@@ -56,9 +69,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Opens one of Kesto's own pages (which the page itself would not let a caller open).
+    void openOwnPage(const QUrl &url);
+    void showArticleInsteadOf(const QUrl &unreachable);
+
     Session &m_session;
     BrowserHost &m_host;
     SafeBrowserPage *m_page = nullptr;
+    ArticleSchemeHandler *m_articles = nullptr;
     QString m_searchAction;
     bool m_sizing = false;
 };

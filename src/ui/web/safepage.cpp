@@ -1,5 +1,7 @@
 #include "ui/web/safepage.h"
 
+#include "core/dictionary/articlepage.h"
+
 #include <QCoreApplication>
 #include <QWebEngineSettings>
 
@@ -41,8 +43,12 @@ bool SafeBrowserPage::navigate(const QString &address)
     return true;
 }
 
+void SafeBrowserPage::setOwnPagesAllowed(bool allowed) { m_ownPages = allowed; }
+
 bool SafeBrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    if (m_ownPages && url.scheme() == ArticleScheme())
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     if (!IsAllowedBrowserAddress(url)) {
         Q_EMIT navigationRefused(url);
         return false;

@@ -30,6 +30,11 @@ public:
     // is) when it is refused.
     bool navigate(const QString &address);
 
+    // Lets the page show Kesto's own pages (which the dictionary browser opens itself) and
+    // follow links among them. Web pages still cannot lead to them: the engine keeps web
+    // pages from Kesto's scheme.
+    void setOwnPagesAllowed(bool allowed);
+
 Q_SIGNALS:
     // An address that was not opened; nothing is shown to the user.
     void navigationRefused(const QUrl &url);
@@ -40,6 +45,9 @@ protected:
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                           QString *result) override;
+
+private:
+    bool m_ownPages = false;
 };
 
 } // namespace kesto

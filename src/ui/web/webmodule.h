@@ -33,6 +33,10 @@ public:
     // Gives the keyboard focus to the dictionary browser's page, or to its window while the
     // page is not shown (offline).
     virtual void focusDictionaryBrowser() = 0;
+    // Shows Kesto's own article of a keyword, or of a topic, in the dictionary browser,
+    // created and shown first if needed, online or not.
+    virtual void showArticle(const QString &keyword) = 0;
+    virtual void showTopic(const QString &topic) = 0;
     // The main window's toolbar: "Back", "Forward", "Stop", "Refresh", "Home" or "Search"
     // act on the dictionary browser if it exists; any other key does nothing.
     virtual void toolbarCommand(const QString &key) = 0;

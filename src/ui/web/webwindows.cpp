@@ -1,5 +1,7 @@
 #include "ui/web/webwindows.h"
 
+#include "ui/web/articlescheme.h"
+
 #include "core/platform/maker.h"
 #include "ui/web/browserhost.h"
 #include "ui/web/browserwindow.h"
@@ -70,6 +72,22 @@ void WebWindows::focusDictionaryBrowser()
     target->setFocus(Qt::OtherFocusReason);
 }
 
+void WebWindows::showArticle(const QString &keyword)
+{
+    if (frmMain *window = ensureDictionaryBrowser()) {
+        window->ShowArticle(keyword);
+        ShowOuterWindow(window);
+    }
+}
+
+void WebWindows::showTopic(const QString &topic)
+{
+    if (frmMain *window = ensureDictionaryBrowser()) {
+        window->ShowTopic(topic);
+        ShowOuterWindow(window);
+    }
+}
+
 void WebWindows::toolbarCommand(const QString &key)
 {
     frmMain *window = m_main;
@@ -132,6 +150,10 @@ void WebWindows::closeAll()
 
 std::unique_ptr<WebWindowsInterface> MakeWebWindows(Session &session, BrowserHost &host)
 {
+    // Kesto's own pages need their address scheme known before the web engine makes its first
+    // object, which happens only once these windows exist: the engine comes with this module,
+    // after the application object.
+    RegisterArticleScheme();
     return std::make_unique<WebWindows>(session, host);
 }
 

@@ -42,6 +42,10 @@ public:
     bool navigateDictionaryBrowser(const QString &address) override;
     // Gives the focus to the dictionary browser's page, or to its window while offline.
     void focusDictionaryBrowser() override;
+    // Shows Kesto's own article of a keyword, or of a topic, in the dictionary browser
+    // (created and shown first if needed), online or not.
+    void showArticle(const QString &keyword) override;
+    void showTopic(const QString &topic) override;
     // The main window's toolbar: "Back", "Forward", "Stop", "Refresh", "Home" or "Search"
     // act on the dictionary browser if it exists; any other key does nothing.
     void toolbarCommand(const QString &key) override;

@@ -4,6 +4,7 @@
 // positions; the dictionary entry.
 #include "readingwalk.h"
 
+#include "core/dictionary/articlepage.h"
 #include "core/reading/spreads.h"
 #include "ui/screens/cardcloseup.h"
 #include "ui/screens/frmauto.h"
@@ -11,6 +12,7 @@
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/web/browserwindow.h"
 #include "ui/web/frmmain.h"
+#include "ui/web/safepage.h"
 #include "ui/web/webwindows.h"
 
 #include <QAction>
@@ -97,6 +99,7 @@ private Q_SLOTS:
     void manualPickReversedCrossingCard();
     void opensFromEveryCardAndMovesAlong();
     void dictionaryEntry();
+    void kestoArticle();
 };
 
 void TestCloseUp::automaticCastContent()
@@ -241,6 +244,37 @@ void TestCloseUp::dictionaryEntry()
     QTRY_COMPARE(static_cast<QWidget *>(area->activeSubWindow()), entry);
     QCOMPARE(static_cast<QWidget *>(area->subWindowList(QMdiArea::StackingOrder).constLast()), entry);
     QVERIFY(QApplication::focusWidget() == entry || entry->isAncestorOf(QApplication::focusWidget()));
+}
+
+// The close-up offers Kesto's own article of the card; offline, its dictionary entry opens that
+// article at once instead of a web page that cannot be reached.
+void TestCloseUp::kestoArticle()
+{
+    frmTarot *tarot = w->toSpreadScreen();
+    ReadingWalk::choose(tarot, kTwoCards, Deck::Whole, false);
+    for (int card : {0, 1})
+        w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
+    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    frmAuto *table = w->shell.existingCardTable();
+    QVERIFY(table);
+    QPointer<CardCloseUp> closeUp = table->openCloseUp(0);
+    QVERIFY(!closeUp->cmdArticle->isEnabled());
+    QCOMPARE(closeUp->cmdArticle->text(), QStringLiteral("Kesto &Article"));
+
+    w->folder.copyBuiltContent();
+    closeUp->showCard(0);
+    QVERIFY(closeUp->cmdArticle->isEnabled());
+    QTest::mouseClick(closeUp->cmdArticle, Qt::LeftButton);
+    QTRY_VERIFY(!closeUp || !closeUp->isVisible());
+    frmMain *browser = w->shell.existingMainWindow()->webWindows()->dictionaryBrowser();
+    QVERIFY(browser && browser->isVisible());
+    QCOMPARE(browser->page()->requestedUrl(), ArticleUrl(QStringLiteral("death")));
+
+    closeUp = table->openCloseUp(0);
+    QTest::mouseClick(closeUp->cmdEntry, Qt::LeftButton);
+    const QUrl shown = browser->page()->requestedUrl();
+    QCOMPARE(shown.path(), QStringLiteral("/keyword/Death"));
+    QVERIFY(shown.query(QUrl::FullyDecoded).contains(closeUp ? closeUp->dictionaryLink() : QStringLiteral("Death_")));
 }
 
 QTEST_MAIN(TestCloseUp)

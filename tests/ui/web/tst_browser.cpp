@@ -17,6 +17,7 @@
 #include "ui/web/safepage.h"
 #include "ui/web/searchform.h"
 #include "ui/web/webwindows.h"
+#include "ui/web/articlescheme.h"
 
 #include <QAction>
 #include <QApplication>
@@ -687,6 +688,8 @@ int main(int argc, char *argv[])
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The program's own pages, as the program sets them up.
+    RegisterArticleScheme();
     QApplication app(argc, argv);
     tst_Browser test;
     QTEST_SET_MAIN_SOURCE_PATH
