@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace kesto {
 
@@ -62,6 +63,14 @@ public:
     bool save(const QList<SpreadDefinition> &spreads);
 
     QString problemMessage() const { return m_problemMessage; }
+    // The message once: the problem as problemMessage() tells it, then nothing until the
+    // next problem, so a run tells the user about a damaged file once, wherever they meet it.
+    QString takeProblemMessage()
+    {
+        QString message;
+        std::swap(message, m_problemMessage);
+        return message;
+    }
     QString movedAsidePath() const { return m_movedAside; }
     // The file holds spreads of a newer Kesto, or could be neither read nor moved aside: it is
     // left as it is, and save() writes nothing.

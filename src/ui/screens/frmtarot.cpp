@@ -265,6 +265,10 @@ void frmTarot::Form_Load()
 void frmTarot::refreshUserSpreads()
 {
     UserSpreadStore *store = m_shell.session().userSpreads();
+    // A spreads file that could not be read was moved aside when it was loaded; the user hears
+    // of it here, once.
+    if (const QString trouble = store ? store->takeProblemMessage() : QString(); !trouble.isEmpty())
+        m_shell.platform().message(trouble, MessageIcon::Error);
     const QString chosen = lstOption->currentRow() >= kSpreadCount ? lstOption->currentItem()->text() : QString();
     const bool wasChosen = !chosen.isEmpty();
 

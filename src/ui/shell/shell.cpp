@@ -200,6 +200,8 @@ void Shell::showSpreadDesigner()
                                MessageIcon::Error);
             return;
         }
+        if (const QString trouble = store->takeProblemMessage(); !trouble.isEmpty())
+            platform().message(trouble, MessageIcon::Error);
         m_designer = new frmSpreadDesigner(*store, platform());
         m_designer->setAttribute(Qt::WA_DeleteOnClose);
         // The spread screen lists the user's spreads: it reads them again whenever they change.

@@ -2,6 +2,8 @@
 #include "findchild.h"
 #include "runtool.h"
 
+#include "core/reading/spreadfile.h"
+#include "core/reading/spreaddefinition.h"
 #include "core/journal/journal.h"
 #include "core/journal/reportdocument.h"
 #include "core/reading/spreads.h"
@@ -182,6 +184,8 @@ private Q_SLOTS:
     void sheetAsPdf();
     void paperFollowsTheLocale();
     void printPreviewFromBothWindows();
+    void userSpreadReadingRoundTrip_data();
+    void userSpreadReadingRoundTrip();
 };
 
 void TestJournal::everyFinishedReadingIsKept_data()
@@ -782,6 +786,82 @@ void TestJournal::printPreviewFromBothWindows()
     QTest::mouseClick(journal->cmdPdf, Qt::LeftButton);
     QCOMPARE(w.platform.messages.size(), 1);
     QCOMPARE(w.platform.messages.first().icon, MessageIcon::Error);
+}
+
+
+void TestJournal::userSpreadReadingRoundTrip_data()
+{
+    QTest::addColumn<Cast>("cast");
+    QTest::newRow("automatic") << Cast::Automatic;
+    QTest::newRow("manual") << Cast::Manual;
+}
+
+// A reading of the user's own spread of twelve positions is kept with its spread: after the
+// spread is deleted, the reading reopens laid out and reported exactly as it was cast, and its
+// sheet names every position.
+void TestJournal::userSpreadReadingRoundTrip()
+{
+    QFETCH(Cast, cast);
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is needed");
+    SpreadDefinition own;
+    own.listName = u"Twelve Houses"_s;
+    own.description = u"One card for each house of the sky."_s;
+    for (int i = 0; i < 12; ++i)
+        own.positions.append(SpreadPlace{u"House %1 of the Sky"_s.arg(i + 1), u"Its matters."_s, PositionJoin::Below,
+                                         QPoint((i % 4) * 2800, (i / 4) * 3900), i == 5});
+    ReadingWalk w;
+    QVERIFY(w.session.userSpreads()->save({own}));
+    frmTarot *tarot = w.toSpreadScreen();
+    ReadingWalk::choose(tarot, kSpreadCount, Deck::Whole, true);
+    if (cast == Cast::Automatic) {
+        QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+        frmManual *manual = w.shell.existingManualPickScreen();
+        for (int k = 0; k < 12; ++k)
+            QTest::mouseClick(manual->p[k], Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+
+    const QList<JournalSummary> rows = w.session.journal.store()->list();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().spreadName, own.listName);
+    frmAuto *table = w.shell.existingCardTable();
+    QCOMPARE(table->boxCount(), 12);
+    QList<QPoint> places;
+    QList<QImage> pictures;
+    for (int i = 0; i < 12; ++i) {
+        places.append(table->p[i]->pos());
+        pictures.append(boxImage(table->p[i]));
+    }
+    const QStringList report = reportStructure(display(w)->document());
+
+    // The spread goes; the reading it laid stays as it was.
+    QVERIFY(w.session.userSpreads()->save({}));
+    QTest::mouseClick(child<QPushButton>(w.shell.existingMainWindow(), "cmdRestart"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w.session.reading = CurrentReading();
+    QVERIFY(w.shell.reopenReading(rows.first().id));
+    QCoreApplication::processEvents();
+    QVERIFY(w.session.reading.userSpread);
+    QCOMPARE(*w.session.reading.userSpread, own);
+    table = w.shell.existingCardTable();
+    QVERIFY(table->boxCount() >= 12);
+    for (int i = 0; i < 12; ++i) {
+        QVERIFY(table->p[i]->isVisibleTo(table));
+        QCOMPARE(table->p[i]->pos(), places[i]);
+        QVERIFY2(boxImage(table->p[i]) == pictures[i], qPrintable(u"box %1"_s.arg(i + 1)));
+    }
+    QCOMPARE(reportStructure(display(w)->document()), report);
+
+    QTemporaryDir out;
+    w.platform.fileToSave = out.filePath(u"sheet.pdf"_s);
+    child<QAction>(w.shell.existingMainWindow(), "mnuExportPdf")->trigger();
+    const QString text = words(runTool(u"pdftotext"_s, {w.platform.fileToSave, u"-"_s}));
+    QVERIFY(text.contains(u"Spread Type - Twelve Houses"_s));
+    for (const SpreadPlace &place : own.positions)
+        QVERIFY2(text.contains(place.title), qPrintable(place.title));
 }
 
 QTEST_MAIN(TestJournal)

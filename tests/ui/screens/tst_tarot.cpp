@@ -21,6 +21,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QFileInfo>
+#include <QFile>
+#include <QDir>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -120,6 +123,7 @@ private Q_SLOTS:
     void userSpreadsFollowTheEight();
     void userSpreadBeyondTheDeckPartIsRefused();
     void designerOpensFromTheScreenAndItsSavesAreListed();
+    void damagedSpreadsFileIsToldOnceAndSetAside();
 
 private:
     std::unique_ptr<Fixture> f;
@@ -606,6 +610,30 @@ void TestTarot::designerOpensFromTheScreenAndItsSavesAreListed()
     QCOMPARE(tarot->lstOption->count(), kSpreadCount + 1);
     QCOMPARE(tarot->lstOption->item(kSpreadCount)->text(), QStringLiteral("Crossroads"));
     designer->close();
+}
+
+
+// A spreads file that is no spreads file is moved aside: the spread screen lists the eight, and
+// the user is told once where the file went, not again by the designer.
+void TestTarot::damagedSpreadsFileIsToldOnceAndSetAside()
+{
+    const QString folder = f->session.journal.folder();
+    QVERIFY(QDir().mkpath(folder));
+    QFile damaged(folder + QStringLiteral("/") + UserSpreadStore::fileName());
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"format\": \"kesto-spreads\", \"version\": 1, \"spreads\": [");
+    damaged.close();
+
+    QPointer<frmTarot> tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
+    QCOMPARE(tarot->lstOption->count(), kSpreadCount);
+    QCOMPARE(f->platform.messages.size(), 1);
+    const QString movedTo = f->session.userSpreads()->movedAsidePath();
+    QVERIFY(!movedTo.isEmpty());
+    QVERIFY(f->platform.messages.first().text.contains(QFileInfo(movedTo).fileName()));
+    QVERIFY(QFileInfo::exists(movedTo));
+    f->shell.showSpreadDesigner();
+    QCOMPARE(f->platform.messages.size(), 1);
+    f->shell.existingSpreadDesigner()->close();
 }
 
 QTEST_MAIN(TestTarot)
