@@ -2,7 +2,8 @@
 // the spread screen to the written report, against a bare load of the same ten card
 // pictures into pixmaps in the same run; the same cast on a screen of device pixel ratio 2
 // (the larger pictures, four times the pixels) against the cast at ratio 1; and opening a
-// card's close-up against loading its picture alone.
+// card's close-up against loading its picture alone; and a user's spread of all 78 positions
+// cast with the whole deck against loading its 78 pictures.
 //
 // The cast runs on the real platform, events and all, except that its three-second pause
 // is left out and its random fractions are scripted, so that every card but the crossing
@@ -17,6 +18,7 @@
 #include "ui/screens/frmtarot.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/shell.h"
+#include "core/reading/spreadfile.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -24,6 +26,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include "castplatform.h"
 #include "ratioreporter.h"
@@ -122,6 +126,65 @@ void castCelticCross(benchmark::State &state, bool frameShown, qreal ratio = 1.0
     }
 }
 
+// The user's data folder of the whole-deck benchmark: it holds the user's spreads, and the
+// journal keeps each cast there as it would the user's.
+QTemporaryDir *g_userData = nullptr;
+
+void BM_WholeDeckPictureLoading(benchmark::State &state)
+{
+    for (auto _ : state) {
+        for (CardId card = 0; card < kCardCount; ++card) {
+            QPixmap pixmap
+                = QPixmap::fromImage(QImageReader(CardPicturePath(g_platform->programFolder(), card)).read());
+            benchmark::DoNotOptimize(pixmap);
+        }
+    }
+}
+
+// A user's spread of 78 positions (13 to a row) cast automatically with the whole deck, every
+// card upright, from the AutoCast click to the written report, the main window already shown.
+void BM_WholeDeckSpreadCast(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<Session>(*g_platform);
+        session->journal.setFolder(g_userData->path());
+        auto shell = std::make_unique<Shell>(*session);
+        session->reading.readingMode = FlagTrue;
+        session->reading.strName = QStringLiteral("Ann");
+        frmMDI *frame = shell->mainWindow();
+        frame->applyReadingArrangement();
+        shell->openSpreadScreen();
+        frmTarot *tarot = shell->spreadScreen();
+        tarot->lstOption->setCurrentRow(kSpreadCount);
+        g_platform->fractions.clear();
+        for (CardId card = 0; card < kCardCount; ++card)
+            g_platform->fractions.push_back(float((((card * 7) + 3) % kCardCount + 0.5) / 78.0));
+        for (CardId card = 0; card < kCardCount; ++card)
+            g_platform->fractions.push_back(0.2f);
+        frame->showFrame();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        tarot->cmdAuto->click();
+
+        state.PauseTiming();
+        frmAuto *table = shell->existingCardTable();
+        const bool complete = table && table->boxCount() == kCardCount
+            && table->p[kCardCount - 1]->isVisible()
+            && frame->findChild<QTextEdit *>(QStringLiteral("rtbDisp1"))
+                   ->toPlainText()
+                   .contains(QStringLiteral("Thank You for using Kesto."));
+        if (!complete)
+            state.SkipWithError("the cast did not lay out and report all 78 positions");
+        shell.reset();
+        session.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 void BM_AutomaticCast(benchmark::State &state) { castCelticCross(state, false); }
 void BM_CastOnShownWindow(benchmark::State &state) { castCelticCross(state, true); }
 void BM_CastOnShownWindowAtRatio2(benchmark::State &state) { castCelticCross(state, true, 2.0); }
@@ -184,6 +247,8 @@ BENCHMARK(BM_CastOnShownWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 BENCHMARK(BM_CastOnShownWindowAtRatio2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 BENCHMARK(BM_CloseUpPictureLoading)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_OpenCloseUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WholeDeckPictureLoading)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WholeDeckSpreadCast)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 } // namespace
 
@@ -196,6 +261,20 @@ int main(int argc, char **argv)
     installFontSubstitutions();
     BenchPlatform platform;
     g_platform = &platform;
+    QTemporaryDir userData;
+    g_userData = &userData;
+    {
+        SpreadDefinition wholeDeck;
+        wholeDeck.listName = QStringLiteral("Whole Deck");
+        wholeDeck.description = QStringLiteral("Every card of the deck, thirteen to a row.");
+        for (int i = 0; i < kCardCount; ++i)
+            wholeDeck.positions.append(SpreadPlace{QStringLiteral("Card %1").arg(i + 1),
+                                                   QStringLiteral("What this place holds."), PositionJoin::Below,
+                                                   QPoint((i % 13) * 2300, (i / 13) * 3700), false});
+        UserSpreadStore store(userData.path());
+        if (!store.save({wholeDeck}))
+            std::fprintf(stderr, "the whole-deck spread could not be saved: %s\n", qPrintable(store.problemMessage()));
+    }
 
     benchmark::Initialize(&argc, argv);
     kesto::bench::RatioReporter reporter;
@@ -240,5 +319,7 @@ int main(int argc, char **argv)
     compare("the cast on a shown window at device pixel ratio 2 against 1", "BM_CastOnShownWindowAtRatio2",
             "BM_CastOnShownWindow", 2.5);
     compare("opening a card's close-up against loading its picture", "BM_OpenCloseUp", "BM_CloseUpPictureLoading", 3.0);
+    compare("a user's spread of 78 positions cast against loading its 78 pictures", "BM_WholeDeckSpreadCast",
+            "BM_WholeDeckPictureLoading", 3.0);
     return 0;
 }
