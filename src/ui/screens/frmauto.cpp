@@ -1,5 +1,7 @@
 #include "ui/screens/frmauto.h"
 
+#include "core/reading/spreaddefinition.h"
+
 #include "ui/mainwindow/frmmdi.h"
 #include "core/platform/platform.h"
 #include "core/platform/regularfile.h"
@@ -160,7 +162,8 @@ frmAuto::frmAuto(Shell &shell, QWidget *parent) : QWidget(parent), m_shell(shell
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(maker::cardTableTitle());
     setAccessibleName(QStringLiteral("Card table"));
-    setFixedSize(px(this, kClientWidth), px(this, kClientHeight));
+    m_tableSize = QSize(px(this, kClientWidth), px(this, kClientHeight));
+    setFixedSize(m_tableSize);
     setAutoFillBackground(true);
     {
         QPalette pal = palette();
@@ -653,11 +656,9 @@ void frmAuto::setZoom(double zoom)
     if (zoom == m_zoom)
         return;
     m_zoom = zoom;
-    setFixedSize(int(std::lround(px(this, kClientWidth) * zoom)), int(std::lround(px(this, kClientHeight) * zoom)));
     for (int i = 0; i < boxCount(); ++i)
         applyZoom(i);
-    if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        window->adjustSize();
+    applyTableSize();
 }
 
 QRect frmAuto::shownBounds() const
@@ -760,6 +761,24 @@ void frmAuto::moveBoxTo(int index, QPoint originTwips)
         p[index]->move(m_places[index]);
     else
         applyZoom(index);
+    // A user's spread may lie beyond the table's client area: the table grows to hold the box
+    // whichever way its card turns, with a margin. The built-in layouts all lie within it.
+    if (!m_shell.session().reading.userSpread)
+        return;
+    const int longest = std::max(kCardPictureSize.width(), kCardPictureSize.height());
+    const int margin = px(this, kSpreadGridTwips);
+    const QSize reach(m_places[index].x() + longest + margin, m_places[index].y() + longest + margin);
+    if (reach.width() > m_tableSize.width() || reach.height() > m_tableSize.height()) {
+        m_tableSize = m_tableSize.expandedTo(reach);
+        applyTableSize();
+    }
+}
+
+void frmAuto::applyTableSize()
+{
+    setFixedSize(int(std::lround(m_tableSize.width() * m_zoom)), int(std::lround(m_tableSize.height() * m_zoom)));
+    if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        window->adjustSize();
 }
 
 void frmAuto::showPosition(const LaidCard &card)

@@ -165,6 +165,8 @@ protected:
 private:
     // Makes box p_<n> and its number lbl_<n>, n being the next index.
     void addBox();
+    // Sizes the table to its client area at the zoom, and its child window around it.
+    void applyTableSize();
     // DONE1 to DONE3: draw, lay out upright (the crossing card turned), report.
     void castUpright(int count, const DeckOptions &options);
     // Where and how a cast card lies: by the user's spread the reading lays out, or else by
@@ -197,6 +199,9 @@ private:
     QList<QSize> m_sizes;
     QList<QPoint> m_places;
     double m_zoom = 1.0;
+    // The table's client area at the actual size: the specified area, grown when a user's
+    // spread lays a box beyond it.
+    QSize m_tableSize;
     // The device pixel ratio the laid pictures were read for.
     qreal m_pictureRatio = 1.0;
     bool m_viewMenuConnected = false;

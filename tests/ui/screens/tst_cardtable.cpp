@@ -428,7 +428,10 @@ void TestCardTable::wholeDeckSpreadCast()
         QCOMPARE(number->text(), QString::number(i + 1));
         const QPoint place = own.positions.at(i).originTwips;
         QCOMPARE(box->pos(), twipsPoint(box, place.x(), place.y()));
+        // The table has grown to hold the spread, wider than its client area.
+        QVERIFY2(cast->rect().contains(box->geometry()), qPrintable(QString::number(i)));
     }
+    QVERIFY(cast->width() > px(cast, frmAuto::kClientWidth));
     QCOMPARE(boxImage(cast->findChild<QLabel *>(QStringLiteral("p_77"))), cardImage(w->folder, cards.last()));
     const QString text = w->report();
     for (int card : cards)
