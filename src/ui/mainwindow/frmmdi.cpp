@@ -622,8 +622,10 @@ void frmMDI::keepFinishedReading(const CurrentReading &reading)
     mnuPrintReading->setEnabled(true);
     mnuExportPdf->setEnabled(true);
     Journal &journal = m_shell.session().journal;
-    if (const auto id = journal.keep(reading, m_shownReading->report))
+    if (const auto id = journal.keep(reading, m_shownReading->report)) {
         m_shownReading->id = *id;
+        Q_EMIT readingKept(*id);
+    }
     const QString message = journal.takeMessage();
     if (message.isEmpty())
         return;

@@ -130,6 +130,10 @@ public:
         return {mnuZoomIn, mnuZoomOut, mnuActualSize, mnuFitToWindow, mnuAlwaysFitToWindow};
     }
 
+Q_SIGNALS:
+    // A finished reading was kept in the journal under this id.
+    void readingKept(qint64 id);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

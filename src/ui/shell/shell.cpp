@@ -91,6 +91,11 @@ frmMDI *Shell::mainWindow()
 {
     if (!liveScreen(m_mdi)) {
         m_mdi = new frmMDI(*this);
+        // An open journal window lists a reading as soon as it is kept.
+        connect(m_mdi, &frmMDI::readingKept, this, [this] {
+            if (m_journal)
+                m_journal->reload();
+        });
         m_mdi->MDIForm_Load();
     }
     return m_mdi;

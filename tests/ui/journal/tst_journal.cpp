@@ -179,6 +179,7 @@ private Q_SLOTS:
     void readOnlyJournalIsShownReadOnly();
     void damagedReportLeavesTheReadingOnScreen();
     void listModelPassesTheModelTester();
+    void openJournalListsANewReadingAtOnce();
     void noteSavedAsTyped();
     void sheetAsPdf_data();
     void sheetAsPdf();
@@ -605,6 +606,24 @@ void TestJournal::listModelPassesTheModelTester()
     w.shell.showJournal();
     QCOMPARE(journal->model()->rowCount(), 2);
     QVERIFY(!QTest::currentTestFailed());
+}
+
+// The journal window open beside a reading lists each reading as soon as it is kept, and keeps
+// the reading the user had chosen.
+void TestJournal::openJournalListsANewReadingAtOnce()
+{
+    ReadingWalk w;
+    finishReading(w, 1, Cast::Automatic, false, u"First"_s);
+    w.shell.showJournal();
+    frmJournal *journal = w.shell.existingJournal();
+    QCOMPARE(journal->model()->rowCount(), 1);
+    const qint64 chosen = journal->selectedId();
+    QTest::mouseClick(child<QPushButton>(w.shell.existingMainWindow(), "cmdRestart"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    finishReading(w, 3, Cast::Automatic, false, u"Second"_s);
+    QCOMPARE(w.shell.existingJournal(), journal);
+    QCOMPARE(journal->model()->rowCount(), 2);
+    QCOMPARE(journal->selectedId(), chosen);
 }
 
 void TestJournal::noteSavedAsTyped()
