@@ -202,4 +202,30 @@ bool FileReplacement::commit()
     return true;
 }
 
+QString FileReplacement::troubleText() const
+{
+    const QString unchanged = QStringLiteral(" Any file already there is as it was.");
+    switch (m_trouble) {
+    case FileReplacement::Trouble::NotAFile:
+        return QStringLiteral("That name belongs to a folder, a device or a pipe, not to a file: nothing was written.");
+    case FileReplacement::Trouble::ReadOnlyFile:
+        return QStringLiteral("The file there is read-only, and was left as it was.");
+    case FileReplacement::Trouble::ReadOnlyFolder:
+        return QStringLiteral("The folder is read-only: nothing was written.");
+    case FileReplacement::Trouble::CannotCreate:
+        return QStringLiteral("No file can be made in that folder (%1).").arg(m_systemError);
+    case FileReplacement::Trouble::DiskFull:
+        return QStringLiteral("The disk is full.") + unchanged;
+    case FileReplacement::Trouble::TooLarge:
+        return QStringLiteral("The file would be larger than this program may write.") + unchanged;
+    case FileReplacement::Trouble::None:
+    case FileReplacement::Trouble::WriteFailed:
+        break;
+    }
+    return (m_systemError.isEmpty()
+                ? QStringLiteral("The file could not be written completely.")
+                : QStringLiteral("The file could not be written completely (%1).").arg(m_systemError))
+        + unchanged;
+}
+
 } // namespace kesto

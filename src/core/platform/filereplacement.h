@@ -52,6 +52,9 @@ public:
     Trouble trouble() const { return m_trouble; }
     // The system's own words for the trouble, where it gave any.
     QString systemError() const { return m_systemError; }
+    // The trouble in one or two sentences for the user, saying that a file already in the
+    // target's place is as it was.
+    QString troubleText() const;
 
 private:
     void fail(Trouble trouble, const QString &systemError = QString());

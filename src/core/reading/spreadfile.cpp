@@ -254,28 +254,6 @@ std::optional<QByteArray> readLimited(const QString &path, qint64 limit, QString
     return bytes;
 }
 
-QString troubleText(const FileReplacement &file)
-{
-    switch (file.trouble()) {
-    case FileReplacement::Trouble::NotAFile:
-        return QStringLiteral("That name belongs to a folder, a device or a pipe, not to a file: nothing was written.");
-    case FileReplacement::Trouble::ReadOnlyFile:
-        return QStringLiteral("The file there is read-only, and was left as it was.");
-    case FileReplacement::Trouble::ReadOnlyFolder:
-        return QStringLiteral("The folder is read-only: nothing was written.");
-    case FileReplacement::Trouble::CannotCreate:
-        return QStringLiteral("No file can be made in that folder (%1).").arg(file.systemError());
-    case FileReplacement::Trouble::DiskFull:
-        return QStringLiteral("The disk is full; any file already there is as it was.");
-    case FileReplacement::Trouble::TooLarge:
-        return QStringLiteral(
-            "The file would be larger than this program may write; any file already there is as it was.");
-    case FileReplacement::Trouble::None:
-    case FileReplacement::Trouble::WriteFailed:
-        break;
-    }
-    return QStringLiteral("The file could not be written completely; any file already there is as it was.");
-}
 
 // Writes the bytes in the file's place, whole or not at all. `newPermissions` is what a file
 // made now gets (a file already there keeps its own).
@@ -284,18 +262,18 @@ std::optional<QString> replaceFile(FileReplacement &replacement, const QByteArra
 {
     const bool existed = KindOfPath(replacement.finalPath()) == PathKind::RegularFile;
     if (!replacement.begin())
-        return troubleText(replacement);
+        return replacement.troubleText();
     QFile out(replacement.writingPath());
     if (newPermissions && !existed)
         out.setPermissions(*newPermissions);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush()) {
         out.close();
         replacement.abandonIncomplete();
-        return troubleText(replacement);
+        return replacement.troubleText();
     }
     out.close();
     if (!replacement.commit())
-        return troubleText(replacement);
+        return replacement.troubleText();
     return std::nullopt;
 }
 

@@ -432,31 +432,6 @@ bool isWholePdf(const QString &path)
     return number && table > 0 && table < size && file.seek(table) && file.read(4) == "xref";
 }
 
-QString troubleText(const FileReplacement &file)
-{
-    const QString unchanged = QStringLiteral(" Any file already there is as it was.");
-    switch (file.trouble()) {
-    case FileReplacement::Trouble::NotAFile:
-        return QStringLiteral("That name belongs to a folder, a device or a pipe, not to a file: nothing was written.");
-    case FileReplacement::Trouble::ReadOnlyFile:
-        return QStringLiteral("The file there is read-only, and was left as it was.");
-    case FileReplacement::Trouble::ReadOnlyFolder:
-        return QStringLiteral("The folder is read-only: nothing was written.");
-    case FileReplacement::Trouble::CannotCreate:
-        return QStringLiteral("No file can be made in that folder (%1).").arg(file.systemError());
-    case FileReplacement::Trouble::DiskFull:
-        return QStringLiteral("The disk is full.") + unchanged;
-    case FileReplacement::Trouble::TooLarge:
-        return QStringLiteral("The file would be larger than this program may write.") + unchanged;
-    case FileReplacement::Trouble::None:
-    case FileReplacement::Trouble::WriteFailed:
-        break;
-    }
-    return (file.systemError().isEmpty()
-                ? QStringLiteral("The file could not be written completely.")
-                : QStringLiteral("The file could not be written completely (%1).").arg(file.systemError()))
-        + unchanged;
-}
 
 // Once the sheet is painted into the new file: whole and on disk, it takes the target's place.
 bool finishSheetFile(FileReplacement &file, int pages, QString *trouble)
@@ -467,7 +442,7 @@ bool finishSheetFile(FileReplacement &file, int pages, QString *trouble)
         return true;
     if (trouble)
         *trouble = pages > 0 || file.trouble() != FileReplacement::Trouble::None
-            ? troubleText(file)
+            ? file.troubleText()
             : QStringLiteral("The sheet could not be drawn.");
     return false;
 }
@@ -495,7 +470,7 @@ bool ExportReadingPdf(const QString &path, Platform &platform, const JournalRead
     FileReplacement file(path);
     if (!file.begin()) {
         if (trouble)
-            *trouble = troubleText(file);
+            *trouble = file.troubleText();
         return false;
     }
     int pages = 0;
@@ -553,7 +528,7 @@ bool PrintReadingSheet(QPrinter &printer, Platform &platform, const JournalReadi
     QString trouble;
     bool printed = false;
     if (!file.begin()) {
-        trouble = troubleText(file);
+        trouble = file.troubleText();
     } else {
         printer.setOutputFileName(file.writingPath());
         const int pages = PaintReadingSheet(printer, platform, reading);
