@@ -172,7 +172,7 @@ struct Fixture : AppFixture
         frame->showFrame();
         frame->activateWindow();
         [&] { QVERIFY(QTest::qWaitForWindowActive(frame)); }();
-        DictionaryHandlers *handlers = frame->dictionaryHandlers();
+        KeywordPanel *handlers = frame->keywordPanel();
         [&] { QVERIFY(handlers); }();
         handlers->setBrowsers(&browsers);
         handlers->setProgressTick(1);
@@ -492,7 +492,7 @@ void TestDictionaryUi::mainWindowBrowsersFollowThePanel()
     f->platform.online = true;
     frmMDI *frame = f->dictionaryWindow();
     QVERIFY(frame);
-    frame->dictionaryHandlers()->setBrowsers(nullptr);
+    frame->keywordPanel()->setBrowsers(nullptr);
     WebWindowsInterface *web = frame->webWindows();
     QVERIFY(!web->dictionaryBrowser());
 
@@ -549,7 +549,7 @@ void TestDictionaryUi::searchBringsClosedBrowserBack()
     f->platform.online = true;
     frmMDI *frame = f->dictionaryWindow();
     QVERIFY(frame);
-    frame->dictionaryHandlers()->setBrowsers(nullptr);
+    frame->keywordPanel()->setBrowsers(nullptr);
     WebWindowsInterface *web = frame->webWindows();
     web->showDictionaryBrowser();
     QPointer<frmMain> closed = web->dictionaryBrowser();
@@ -1015,7 +1015,7 @@ void TestDictionaryUi::writableProgramFolderKeepsItsOwnFile()
     QCOMPARE(f->platform.messageTexts(), QStringList{UpdatedMessage()});
     QCOMPARE(keysIn(f->installed()), installedKeys() + QStringList{u"Moon"_s});
     QVERIFY(!QFileInfo::exists(f->session.dictionaryStore.userCopyPath(f->folder.path())));
-    QCOMPARE(frame->dictionaryHandlers()->dictionaryFolder(), f->folder.path());
+    QCOMPARE(frame->keywordPanel()->dictionaryFolder(), f->folder.path());
 }
 
 void TestDictionaryUi::readOnlyProgramFolderUsesUserCopy()
@@ -1087,7 +1087,7 @@ void TestDictionaryUi::readOnlyProgramFolderWithNothingNewMakesNoCopy()
     const QString copy = f->session.dictionaryStore.userCopyPath(f->folder.path());
     QVERIFY(!QFileInfo::exists(copy));
     QVERIFY(!QFileInfo::exists(copy + u".part"_s));
-    QCOMPARE(frame->dictionaryHandlers()->dictionaryFolder(), f->folder.path());
+    QCOMPARE(frame->keywordPanel()->dictionaryFolder(), f->folder.path());
 }
 
 // The file system's own answer, as the program uses it when nothing is injected.
