@@ -664,7 +664,7 @@ void TestDictionaryUi::keywordListInUseSaysSoOnce()
     reading->applyReadingArrangement();
     QCOMPARE(child<QTreeWidget>(reading, "lstKeys")->topLevelItemCount(), 0);
     QVERIFY(f->platform.messages.isEmpty());
-    reading->cmdRestart_Click();
+    child<QPushButton>(reading, "cmdRestart")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Mode screen, Tarot Dictionary, Continue.
@@ -1054,7 +1054,7 @@ void TestDictionaryUi::readOnlyProgramFolderUsesUserCopy()
     QTest::keyClick(child<QLineEdit>(frame, "txtKey"), Qt::Key_Return);
     QCOMPARE(listed(frame), QStringList{u"Moon"_s});
     // ... a new main window lists it ...
-    frame->cmdRestart_Click();
+    child<QPushButton>(frame, "cmdRestart")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frame = f->dictionaryWindow();
     QVERIFY(frame);
