@@ -605,11 +605,20 @@ void tst_Browser::mainWindowDictionaryArrangement()
     back->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(main->page()->url(), first, kLoadTimeout);
 
+    // The web-search window sizes its browser from the frame's own panels: the frame's height
+    // less the querent panel, the bottom panel and the toolbar, shown or not, and 650.
+    frame->webWindows()->openWebSearch();
+    QPointer<frmBrowser> search = frame->webWindows()->webSearch();
+    QVERIFY(search);
+    const int expectedHeight = twips(frame, frame->height()) - 915 - 660 - 540 - 650;
+    QVERIFY(qAbs(twips(frame, child<QWebEngineView>(search, "brwWebBrowser")->height()) - expectedHeight) <= 15);
+
     // The browser windows close with the frame.
     frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!frame);
     QVERIFY(!main);
+    QVERIFY(!search);
 }
 
 // A page that calls alert(), confirm() and prompt() in a loop (the results page of a web
