@@ -123,7 +123,8 @@ frmMDI::frmMDI(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell(she
 
     buildPanels();
     buildMenus();
-    m_browserHost = std::make_unique<MdiBrowserHost>(MdiBrowserHost::Parts{this, picLeft, picTop, picBottom, TB, mdiArea});
+    m_browserHost
+        = std::make_unique<MdiBrowserHost>(MdiBrowserHost::Parts{this, picLeft, picTop, picBottom, TB, mdiArea});
     connectDictionaryHandlers();
 
     // F6 moves the keyboard between the windows of the client area (a web page keeps Tab

@@ -7,10 +7,7 @@
 
 namespace kesto {
 
-QString MdiBrowserHost::searchText() const
-{
-    return m_parts.keywords ? m_parts.keywords->searchText() : QString();
-}
+QString MdiBrowserHost::searchText() const { return m_parts.keywords ? m_parts.keywords->searchText() : QString(); }
 
 HostMetrics MdiBrowserHost::metrics() const
 {

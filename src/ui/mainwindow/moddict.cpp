@@ -134,8 +134,8 @@ void KeywordPanel::applyLayoutRule(int frameHeight)
     const int controlWidth = twips(this, width()) - 50;
     if (keyWidth >= 0 && controlWidth >= 0) {
         txtKey->resize(px(this, keyWidth), txtKey->height());
-        for (QWidget *w : {static_cast<QWidget *>(lstKeys), static_cast<QWidget *>(cmdSearch),
-                           static_cast<QWidget *>(cmdDisplay)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(lstKeys), static_cast<QWidget *>(cmdSearch), static_cast<QWidget *>(cmdDisplay)})
             w->resize(px(this, controlWidth), w->height());
     }
 }
@@ -165,10 +165,7 @@ void KeywordPanel::showKestoArticle(const QString &keyword)
     m_browsers->hideWebSearch();
 }
 
-void KeywordPanel::setBrowsers(DictionaryBrowsers *browsers)
-{
-    m_browsers = browsers ? browsers : m_ownBrowsers.get();
-}
+void KeywordPanel::setBrowsers(DictionaryBrowsers *browsers) { m_browsers = browsers ? browsers : m_ownBrowsers.get(); }
 
 QString KeywordPanel::dictionaryFolder() const
 {
@@ -189,8 +186,7 @@ bool KeywordPanel::eventFilter(QObject *watched, QEvent *event)
         }
         return DockPanel::eventFilter(watched, event);
     }
-    if ((type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease)
-        && watched == lstKeys->viewport()) {
+    if ((type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) && watched == lstKeys->viewport()) {
         // The press before a double-click has already selected the row under the mouse.
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton)

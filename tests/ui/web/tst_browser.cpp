@@ -359,7 +359,9 @@ void tst_Browser::offlineNotice()
     QVERIFY(qAbs(twipsSize(main).width() - (15360 - 2925 - 250)) <= 15);
     QVERIFY(qAbs(twipsSize(main).height() - (11100 - 2600)) <= 15);
     QVERIFY(qAbs(twipsSize(search).width() - (15360 - 2925)) <= 15);
-    QVERIFY(qAbs(twips(search, child<QWebEngineView>(search, "brwWebBrowser")->height()) - (11100 - 915 - 660 - 540 - 650)) <= 15);
+    QVERIFY(
+        qAbs(twips(search, child<QWebEngineView>(search, "brwWebBrowser")->height()) - (11100 - 915 - 660 - 540 - 650))
+        <= 15);
 
     // The advert opens the maker's home page.
     QTest::mouseClick(child<LinkLabel>(search, "Label61"), Qt::LeftButton);
