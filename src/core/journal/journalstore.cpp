@@ -727,8 +727,10 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             if (IsCatalogueCard(card))
                 names.append(CardTitle(card, IsInArray(card, reading.reversedCards)));
 
+        // Inside a batch the batch's transaction holds this reading with the others.
+        const bool own = !m_inBatch;
         QSqlQuery query(m_db);
-        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (own && !query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             if (noteError(query.lastError()) && moveAside())
                 continue;
             return std::nullopt;
@@ -768,19 +770,57 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             query.addBindValue(value);
         bool ok = query.exec();
         const qint64 id = query.lastInsertId().toLongLong();
-        if (ok)
+        if (ok && own)
             ok = query.exec(QStringLiteral("COMMIT"));
         if (ok) {
             return id;
         }
         // Told before the rollback, while the engine still knows what the system said.
         const bool damaged = noteError(query.lastError());
+        if (!own)
+            return std::nullopt; // the batch's owner rolls the whole batch back
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
         if (damaged && moveAside())
             continue;
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool JournalStore::beginBatch()
+{
+    if (m_inBatch || !open() || m_readOnly)
+        return false;
+    Bounded bounded(*this);
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        noteError(query.lastError());
+        return false;
+    }
+    m_inBatch = true;
+    return true;
+}
+
+bool JournalStore::commitBatch()
+{
+    if (!m_inBatch)
+        return false;
+    m_inBatch = false;
+    Bounded bounded(*this);
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("COMMIT")))
+        return true;
+    noteError(query.lastError());
+    QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+void JournalStore::rollbackBatch()
+{
+    if (!m_inBatch)
+        return;
+    m_inBatch = false;
+    QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
 }
 
 QList<JournalSummary> JournalStore::list()
