@@ -149,6 +149,9 @@ public:
     void rollbackBatch();
     // Every reading, newest first, as the list shows it.
     QList<JournalSummary> list();
+    // Every reading's time, querent's name, question and cast, oldest first, without its
+    // report or note: what the statistics count.
+    QList<JournalReading> casts();
     std::optional<JournalReading> reading(qint64 id);
     bool setNote(qint64 id, const QString &note);
     bool remove(qint64 id);

@@ -169,6 +169,18 @@ StatsReading StatsReadingFrom(const JournalReading &reading)
     return s;
 }
 
+QList<StatsReading> LoadStatsReadings(JournalStore &store)
+{
+    QList<StatsReading> readings;
+    const QList<JournalReading> casts = store.casts();
+    readings.reserve(casts.size());
+    for (const JournalReading &cast : casts) {
+        readings.append(StatsReadingFrom(cast));
+        readings.last().keptAt = cast.keptAt.toLocalTime();
+    }
+    return readings;
+}
+
 QList<StatsReading> FilterReadings(const QList<StatsReading> &readings, const StatsFilter &filter)
 {
     QList<StatsReading> kept;

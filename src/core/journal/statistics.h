@@ -47,6 +47,10 @@ QList<double> ReversedChances(CardsCame came, bool allowReversed, const QList<bo
 // a cast) gives no cards.
 StatsReading StatsReadingFrom(const JournalReading &reading);
 
+class JournalStore;
+// Every kept reading as the statistics see it, oldest first, its time in local time.
+QList<StatsReading> LoadStatsReadings(JournalStore &store);
+
 // Which readings to look at; empty or invalid members narrow nothing.
 struct StatsFilter
 {

@@ -4,6 +4,7 @@
 #include "core/reading/draw.h"
 #include "core/reading/spreaddefinition.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 #include <numeric>
@@ -115,6 +116,7 @@ private Q_SLOTS:
     void shares();
     void byPosition();
     void filter();
+    void fromTheJournal();
     void fairCastsNotFlagged();
     void biasedDeckFlagged();
 };
@@ -460,6 +462,59 @@ void tst_Statistics::filter()
     QCOMPARE(st.perMonth.size(), 2);
     QCOMPARE(st.perMonth.value(QDate(2026, 2, 1)).readings, 1);
     QCOMPARE(st.perMonth.value(QDate(2026, 2, 1)).majors, 1);
+}
+
+// The journal's casts, read back without their reports, give the statistics what the readings
+// themselves give.
+void tst_Statistics::fromTheJournal()
+{
+    QTemporaryDir folder;
+    JournalStore store(folder.path());
+    const QList<StatsReading> casts = simulatedCasts(40, 10, 11, 0);
+    QList<JournalReading> kept;
+    for (int i = 0; i < 40; ++i) {
+        JournalReading r;
+        r.keptAt = QDateTime(QDate(2026, 1, 1).addDays(i), QTime(9, 0), Qt::UTC);
+        r.strName = u"Ann"_s;
+        r.spreadName = i % 2 ? u"Celtic Cross"_s : u"Mine"_s;
+        r.cardCount = 10;
+        r.allowReversed = FlagTrue;
+        r.isManualPick = toFlag(i % 3 == 0);
+        r.startedByManual = r.isManualPick;
+        r.startedByAutoCast = toFlag(i % 3 != 0);
+        QList<qint32> drawn = casts.at(i).cards;
+        if (i % 3 != 0)
+            drawn.append(0);
+        r.drawnCards = drawn;
+        r.reversedCards = QList<qint32>{drawn.at(0)};
+        if (i % 2 == 0) {
+            auto spread = std::make_shared<SpreadDefinition>();
+            spread->listName = u"Mine"_s;
+            for (int p = 0; p < 10; ++p) {
+                SpreadPlace place;
+                place.title = u"P"_s;
+                place.sideways = p == 4;
+                spread->positions.append(place);
+            }
+            r.userSpread = spread;
+        }
+        r.report = QByteArray(1000, 'x');
+        QVERIFY(store.add(r));
+        kept.append(r);
+    }
+    const QList<StatsReading> loaded = LoadStatsReadings(store);
+    QCOMPARE(loaded.size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        const StatsReading want = StatsReadingFrom(kept.at(i));
+        QCOMPARE(loaded.at(i).keptAt, kept.at(i).keptAt);
+        QCOMPARE(loaded.at(i).came, want.came);
+        QCOMPARE(loaded.at(i).cards, want.cards);
+        QCOMPARE(loaded.at(i).reversed, want.reversed);
+        QCOMPARE(loaded.at(i).reversedChance, want.reversedChance);
+        QCOMPARE(loaded.at(i).spreadName, want.spreadName);
+    }
+    // 14 manual picks of ten with every position a half, 26 casts of ten with one sideways.
+    QCOMPARE(ComputeStatistics(loaded).reversed.expected, 14 * 5.0 + 26 * 4.5);
 }
 
 // Many casts by the program's own draw from a fair generator: the counts stay near what
