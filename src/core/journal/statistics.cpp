@@ -16,7 +16,7 @@ namespace {
 
 // The exact sum of a tail costs about parts x (largest part + 1) x (count + 1) steps; up to
 // this many it is summed exactly (a few milliseconds), beyond it the saddlepoint gives it.
-constexpr double kExactWork = 3.0e6;
+constexpr double kExactWork = 1.0e5;
 
 constexpr double kPi = 3.14159265358979323846;
 
