@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -727,8 +728,10 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             if (IsCatalogueCard(card))
                 names.append(CardTitle(card, IsInArray(card, reading.reversedCards)));
 
+        // Inside a batch the batch's transaction holds this reading with the others.
+        const bool own = !m_inBatch;
         QSqlQuery query(m_db);
-        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (own && !query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             if (noteError(query.lastError()) && moveAside())
                 continue;
             return std::nullopt;
@@ -768,19 +771,57 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             query.addBindValue(value);
         bool ok = query.exec();
         const qint64 id = query.lastInsertId().toLongLong();
-        if (ok)
+        if (ok && own)
             ok = query.exec(QStringLiteral("COMMIT"));
         if (ok) {
             return id;
         }
         // Told before the rollback, while the engine still knows what the system said.
         const bool damaged = noteError(query.lastError());
+        if (!own)
+            return std::nullopt; // the batch's owner rolls the whole batch back
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
         if (damaged && moveAside())
             continue;
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool JournalStore::beginBatch()
+{
+    if (m_inBatch || !open() || m_readOnly)
+        return false;
+    Bounded bounded(*this);
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        noteError(query.lastError());
+        return false;
+    }
+    m_inBatch = true;
+    return true;
+}
+
+bool JournalStore::commitBatch()
+{
+    if (!m_inBatch)
+        return false;
+    m_inBatch = false;
+    Bounded bounded(*this);
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("COMMIT")))
+        return true;
+    noteError(query.lastError());
+    QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+void JournalStore::rollbackBatch()
+{
+    if (!m_inBatch)
+        return;
+    m_inBatch = false;
+    QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
 }
 
 QList<JournalSummary> JournalStore::list()
@@ -807,6 +848,60 @@ QList<JournalSummary> JournalStore::list()
         row.cardNames = storedText(query.value(6));
         row.note = storedText(query.value(7));
         rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        noteError(query.lastError(), Doing::Reading);
+    return rows;
+}
+
+QList<JournalReading> JournalStore::casts()
+{
+    Bounded bounded(*this, kListBudgetMs);
+    QList<JournalReading> rows;
+    if (!open() || m_empty)
+        return rows;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT id, kept_at, name, question, spread_name, card_count, minor_only, major_only,"
+                           " allow_reversed, started_by_autocast, started_by_manual, is_manual_pick,"
+                           " spread_list_index, drawn_cards, reversed_cards, spread"
+                           " FROM reading ORDER BY kept_at, id"))) {
+        noteError(query.lastError(), Doing::Reading);
+        return rows;
+    }
+    // Readings of the same user spread share one copy of its definition.
+    QHash<QByteArray, std::shared_ptr<const SpreadDefinition>> spreads;
+    while (query.next()) {
+        JournalReading r;
+        r.id = query.value(0).toLongLong();
+        r.keptAt = fromUtcText(query.value(1).toString());
+        r.strName = storedText(query.value(2));
+        r.strQ = storedText(query.value(3));
+        r.spreadName = storedText(query.value(4));
+        r.cardCount = query.value(5).toInt();
+        r.minorOnly = Flag(query.value(6).toInt());
+        r.majorOnly = Flag(query.value(7).toInt());
+        r.allowReversed = Flag(query.value(8).toInt());
+        r.startedByAutoCast = Flag(query.value(9).toInt());
+        r.startedByManual = Flag(query.value(10).toInt());
+        r.isManualPick = Flag(query.value(11).toInt());
+        r.spreadListIndex = query.value(12).toInt();
+        r.drawnCards = DecodeCardArray(query.value(13));
+        r.reversedCards = DecodeCardArray(query.value(14));
+        const QVariant spread = query.value(15);
+        if (!spread.isNull()) {
+            const QByteArray bytes = spread.toByteArray();
+            auto it = spreads.find(bytes);
+            if (it == spreads.end()) {
+                const SpreadFileRead read = SpreadFromFileBytes(bytes);
+                it = spreads.insert(bytes,
+                                    read.spread ? std::make_shared<const SpreadDefinition>(*read.spread)
+                                                : std::shared_ptr<const SpreadDefinition>());
+            }
+            r.userSpread = it.value();
+        }
+        rows.append(std::move(r));
     }
     if (query.lastError().isValid())
         noteError(query.lastError(), Doing::Reading);

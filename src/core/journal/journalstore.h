@@ -142,8 +142,16 @@ public:
 
     // Keeps a reading as one transaction; gives its id, or nothing when it was not kept.
     std::optional<qint64> add(const JournalReading &reading);
+    // Many readings kept as one transaction: between beginBatch and commitBatch every add
+    // joins it, and rollbackBatch (or a failed commit) takes all of them back.
+    bool beginBatch();
+    bool commitBatch();
+    void rollbackBatch();
     // Every reading, newest first, as the list shows it.
     QList<JournalSummary> list();
+    // Every reading's time, querent's name, question and cast, oldest first, without its
+    // report or note: what the statistics count.
+    QList<JournalReading> casts();
     std::optional<JournalReading> reading(qint64 id);
     bool setNote(qint64 id, const QString &note);
     bool remove(qint64 id);
@@ -192,6 +200,8 @@ private:
     bool m_armed = false;
     // Set when the deadline stopped a query, to tell it from other failures.
     bool m_stopped = false;
+    // Between beginBatch and commitBatch or rollbackBatch.
+    bool m_inBatch = false;
     JournalProblem m_problem = JournalProblem::None;
     QString m_problemMessage;
     QString m_movedAside;
