@@ -212,6 +212,8 @@ frmOwnDeck::frmOwnDeck(Session &session, Platform &platform, QWidget *parent)
     cmdNext = makeButton(QStringLiteral("cmdNext"), QStringLiteral("&Next"));
     cmdFinish = makeButton(QStringLiteral("cmdFinish"), QStringLiteral("&Finish"));
     cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    // Once every position has its card the keyboard rests on Finish: Enter presses it.
+    cmdFinish->setAutoDefault(true);
 
     auto *texts = new QVBoxLayout;
     texts->addWidget(lblPosition);
@@ -249,15 +251,14 @@ frmOwnDeck::frmOwnDeck(Session &session, Platform &platform, QWidget *parent)
     buildGrid();
 
     connect(txtCard, &QLineEdit::textEdited, this, &frmOwnDeck::refreshMatches);
-    connect(txtCard, &QLineEdit::returnPressed, this, &frmOwnDeck::takeTyped);
-    txtCard->installEventFilter(this);
-    lstMatches->installEventFilter(this);
-    connect(lstMatches, &QListWidget::itemActivated, this,
+    // Enter in the name box, the matches and the pictures is read here (see eventFilter).
+    for (QWidget *watched : {static_cast<QWidget *>(txtCard), static_cast<QWidget *>(lstMatches),
+                             static_cast<QWidget *>(lstGrid)})
+        watched->installEventFilter(this);
+    connect(lstMatches, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { take(item->data(Qt::UserRole).toInt(), chkReversed->isChecked()); });
     // A click or Enter on a picture lays it; the arrows move among the pictures.
     connect(lstGrid, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { take(item->data(Qt::UserRole).toInt(), chkReversed->isChecked()); });
-    connect(lstGrid, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { take(item->data(Qt::UserRole).toInt(), chkReversed->isChecked()); });
     connect(chkReversed, &QCheckBox::toggled, this, [this](bool on) {
         m_entry.setReversed(on);
@@ -462,6 +463,20 @@ bool frmOwnDeck::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // Enter lays the card and stops there: it never goes on to press Finish, which the
+        // last card laid gives the keyboard to.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::AltModifier)) {
+            if (watched == txtCard) {
+                takeTyped();
+                return true;
+            }
+            auto *list = qobject_cast<QListWidget *>(watched);
+            if (list == lstMatches || list == lstGrid) {
+                if (QListWidgetItem *item = list->currentItem(); item && !item->isHidden())
+                    take(item->data(Qt::UserRole).toInt(), chkReversed->isChecked());
+                return true;
+            }
+        }
         // The arrows move from the name box into the cards it matches, and back up out of them.
         if (watched == txtCard && (key->key() == Qt::Key_Down) && lstMatches->count() > 0) {
             lstMatches->setFocus();

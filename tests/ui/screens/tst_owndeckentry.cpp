@@ -314,7 +314,9 @@ void TestOwnDeckEntry::journalKeepsItMarked()
     press(Qt::Key_Return);
     type(u"death"_s);
     press(Qt::Key_Return);
-    press(Qt::Key_F, Qt::AltModifier);
+    // The keyboard is on Finish now: Enter presses it.
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(entry, "cmdFinish"));
+    press(Qt::Key_Return);
     QTRY_VERIFY(!entryWindow());
     const QString report = w->report();
 
