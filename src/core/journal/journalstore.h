@@ -37,6 +37,8 @@ struct JournalReading
     Flag allowReversed = FlagFalse;
     Flag startedByAutoCast = FlagFalse;
     Flag startedByManual = FlagFalse;
+    // The cards were laid with the user's own deck and entered by hand.
+    Flag startedByOwnDeck = FlagFalse;
     Flag isManualPick = FlagFalse;
     // The spread list's selection when the cast started; the manual pick lays out by it.
     qint32 spreadListIndex = 0;
@@ -70,6 +72,8 @@ struct JournalSummary
     QString name;
     QString question;
     QString spreadName;
+    // The cards were laid with the user's own deck.
+    bool ownDeck = false;
     int reversedCount = 0;
     // The reported cards' titles, one a line, as the report names them.
     QString cardNames;
@@ -117,7 +121,7 @@ class JournalStore
 {
 public:
     // The schema this build writes (PRAGMA user_version).
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     // How long one operation of the store (opening, keeping, reading back, a note) may run
     // its queries before they are stopped.
     static constexpr int kQueryBudgetMs = 500;
