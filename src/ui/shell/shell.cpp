@@ -1,6 +1,7 @@
 #include "ui/shell/shell.h"
 
 #include "ui/spreads/frmspreaddesigner.h"
+#include "ui/decks/frmdecks.h"
 
 #include "ui/journal/frmjournal.h"
 #include "ui/widgets/twipsplacement.h"
@@ -222,6 +223,20 @@ void Shell::showSpreadDesigner()
 }
 
 frmSpreadDesigner *Shell::existingSpreadDesigner() { return m_designer.data(); }
+
+void Shell::showDecks()
+{
+    if (!m_decks) {
+        m_decks = new frmDecks(m_session, platform());
+        m_decks->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (!m_decks->isVisible())
+        kesto::showCentred(m_decks, CentreFit::AsIs);
+    m_decks->raise();
+    m_decks->activateWindow();
+}
+
+frmDecks *Shell::existingDecks() { return m_decks.data(); }
 
 bool Shell::reopenReading(qint64 id)
 {
