@@ -129,9 +129,12 @@ const char *const kMigrations[] = {
     // 1 -> 2: a reading of the user's own spread keeps the spread's definition (a spread
     // file's bytes); NULL for the built-in spreads.
     "ALTER TABLE reading ADD COLUMN spread BLOB",
+    // 2 -> 3: the user's own deck a reading was cast with (its folder's name); NULL for
+    // Kesto's own deck.
+    "ALTER TABLE reading ADD COLUMN deck TEXT",
 };
 // Where each version's steps start in kMigrations, and where the last ends.
-const int kMigrationStart[] = {0, 2, 3};
+const int kMigrationStart[] = {0, 2, 3, 4};
 
 // The schema's objects, one a line; the engine's statistics tables (which its query planner
 // may add) are no part of it.
@@ -319,6 +322,7 @@ JournalReading JournalReading::fromCurrent(const CurrentReading &reading, const 
     kept.drawnCards = reading.drawnCards;
     kept.reversedCards = reading.reversedCards;
     kept.userSpread = reading.userSpread;
+    kept.deckId = reading.deckId;
     kept.report = report;
     return kept;
 }
@@ -344,6 +348,7 @@ void JournalReading::restoreInto(CurrentReading &reading) const
     reading.drawnCards = drawnCards;
     reading.reversedCards = reversedCards;
     reading.userSpread = userSpread;
+    reading.deckId = deckId;
 }
 
 QList<CardId> JournalReading::reportedCards() const
@@ -737,8 +742,8 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             "INSERT INTO reading (kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
             " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
             " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, card_names,"
-            " reversed_count, report, note, spread)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            " reversed_count, report, note, spread, deck)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const QDateTime keptAt = reading.keptAt.isValid() ? reading.keptAt : QDateTime::currentDateTimeUtc();
         for (const QVariant &value : {QVariant(utcText(keptAt)),
                                       textValue(reading.strName),
@@ -764,7 +769,9 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
                                       QVariant(qCompress(reading.report)),
                                       textValue(reading.note),
                                       reading.userSpread ? QVariant(SpreadToFileBytes(*reading.userSpread))
-                                                         : QVariant(QMetaType(QMetaType::QByteArray))})
+                                                         : QVariant(QMetaType(QMetaType::QByteArray)),
+                                      reading.deckId.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                               : QVariant(reading.deckId)})
             query.addBindValue(value);
         bool ok = query.exec();
         const qint64 id = query.lastInsertId().toLongLong();
@@ -823,8 +830,8 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
     query.prepare(QStringLiteral(
         "SELECT id, kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
         " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
-        " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread"
-        " FROM reading WHERE id = ?"));
+        " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread,"
+        " deck FROM reading WHERE id = ?"));
     query.addBindValue(id);
     if (!query.exec() || !query.next()) {
         if (query.lastError().isValid())
@@ -875,6 +882,7 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
         }
         r.userSpread = std::make_shared<const SpreadDefinition>(*read.spread);
     }
+    r.deckId = query.value(c++).toString();
     return r;
 }
 

@@ -46,6 +46,9 @@ struct JournalReading
     // definition, so editing or deleting the spread later never changes a kept reading. Null
     // for the built-in spreads.
     std::shared_ptr<const SpreadDefinition> userSpread;
+    // The user's own deck the reading was cast with; empty for Kesto's own deck. A deck
+    // deleted since is shown as Kesto's own.
+    QString deckId;
 
     // The report as the display showed it, text and emphasis (EncodeReport).
     QByteArray report;
@@ -117,7 +120,7 @@ class JournalStore
 {
 public:
     // The schema this build writes (PRAGMA user_version).
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     // How long one operation of the store (opening, keeping, reading back, a note) may run
     // its queries before they are stopped.
     static constexpr int kQueryBudgetMs = 500;
