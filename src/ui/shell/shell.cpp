@@ -260,6 +260,13 @@ bool Shell::reopenReading(qint64 id)
 
     kept->restoreInto(m_session.reading);
     m_session.reading.readingMode = FlagTrue;
+    // The deck it was cast with shows its cards; one deleted since gives Kesto's own deck.
+    if (DeckStore *decks = m_session.decks(); !m_session.reading.deckId.isEmpty() && !(decks && decks->deck(m_session.reading.deckId))) {
+        m_session.reading.deckId.clear();
+        platform().message(QStringLiteral("The deck this reading was cast with has been deleted; its cards are "
+                                          "shown from Kesto's own deck."),
+                           MessageIcon::Information);
+    }
     frmMDI *frame = mainWindow();
     frame->applyReadingArrangement();
 

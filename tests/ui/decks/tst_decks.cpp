@@ -3,6 +3,7 @@
 
 #include "core/decks/deckpictures.h"
 #include "core/decks/deckstore.h"
+#include "core/journal/journalstore.h"
 #include "core/reading/spreads.h"
 #include "ui/decks/frmdecks.h"
 #include "ui/screens/frmauto.h"
@@ -153,6 +154,37 @@ private Q_SLOTS:
         const QImage back = rgb32(ReadPictureFile(w->session.decks()->backPicturePath(id)));
         QCOMPARE(back.size(), kCardBackPictureSize);
         QCOMPARE(boxImage(child<QLabel>(manual, "p_0")), back);
+    }
+
+    // A kept reading remembers its deck: reopened with another deck in use it shows its own
+    // pictures; once its deck is deleted it shows Kesto's own, saying so.
+    void keptReadingReopensWithItsDeck()
+    {
+        QTemporaryDir source;
+        writeShiftedDeck(source.path());
+        const QString id = importDirectly(source.path(), u"Shifted"_s);
+        QVERIFY(w->session.decks()->setActive(id));
+        const QList<CardId> cards{3, 17, 25, 40, 52, 61, 70, 8, 33, 77};
+        for (CardId card : cards)
+            w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
+        frmTarot *tarot = w->toSpreadScreen();
+        ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, false);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
+        const QList<JournalSummary> kept = w->session.journal.store()->list();
+        QCOMPARE(kept.size(), 1);
+        const QImage deckCard = rgb32(ReadPictureFile(CardPicturePath(w->session.decks()->pictureFolder(id), 3)));
+
+        QVERIFY(w->session.decks()->setActive(QString()));
+        QVERIFY(w->shell.reopenReading(kept.first().id));
+        QCOMPARE(w->session.reading.deckId, id);
+        QCOMPARE(boxImage(child<QLabel>(w->shell.existingCardTable(), "p_0")), deckCard);
+
+        QVERIFY(w->session.decks()->remove(id));
+        const int messages = w->platform.messages.size();
+        QVERIFY(w->shell.reopenReading(kept.first().id));
+        QCOMPARE(w->platform.messages.size(), messages + 1);
+        QVERIFY(w->platform.messageTexts().last().contains(u"has been deleted"_s));
+        QCOMPARE(boxImage(child<QLabel>(w->shell.existingCardTable(), "p_0")), cardImage(w->folder, 3));
     }
 
     // Delete asks first; the active deck deleted gives Kesto's own deck back.
