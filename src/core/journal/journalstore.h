@@ -48,6 +48,9 @@ struct JournalReading
     // definition, so editing or deleting the spread later never changes a kept reading. Null
     // for the built-in spreads.
     std::shared_ptr<const SpreadDefinition> userSpread;
+    // The user's own deck the reading was cast with; empty for Kesto's own deck. A deck
+    // deleted since is shown as Kesto's own.
+    QString deckId;
 
     // The report as the display showed it, text and emphasis (EncodeReport).
     QByteArray report;

@@ -438,6 +438,12 @@ void frmMDI::buildMenus()
     QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
     mnuSpreads->addAction(mnuDesignSpreads);
     connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_shell.showSpreadDesigner(); });
+    // Decks: the user's own decks, imported and chosen in a window of their own.
+    QMenu *mnuDecks = menuBar()->addMenu(QStringLiteral("&Decks"));
+    mnuDecks->setObjectName(QStringLiteral("mnuDecks"));
+    QAction *mnuChooseDecks = makeAction(QStringLiteral("mnuChooseDecks"), QStringLiteral("&Decks..."), this);
+    mnuDecks->addAction(mnuChooseDecks);
+    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_shell.showDecks(); });
     // View: the card table's zoom, after the program's own menus and only in the reading
     // arrangement. The card table connects the entries to itself.
     mnuView = menuBar()->addMenu(QStringLiteral("&View"));

@@ -242,6 +242,12 @@ void frmTarot::buildMenus()
     QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
     mnuSpreads->addAction(mnuDesignSpreads);
     connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_shell.showSpreadDesigner(); });
+    // Decks: the user's own decks, imported and chosen in a window of their own.
+    QMenu *mnuDecks = menuBar()->addMenu(QStringLiteral("&Decks"));
+    mnuDecks->setObjectName(QStringLiteral("mnuDecks"));
+    QAction *mnuChooseDecks = makeAction(QStringLiteral("mnuChooseDecks"), QStringLiteral("&Decks..."), this);
+    mnuDecks->addAction(mnuChooseDecks);
+    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_shell.showDecks(); });
 
     connect(mnuManual, &QAction::triggered, this, &frmTarot::cmdManual_Click);
     connect(mnuAutoCast, &QAction::triggered, this, &frmTarot::cmdAuto_Click);
@@ -436,6 +442,10 @@ void frmTarot::publishChoice()
 bool frmTarot::chosenSpreadFitsDeck()
 {
     const CurrentReading &reading = m_shell.session().reading;
+    if (const QString refusal = m_shell.session().takeActiveDeck(); !refusal.isEmpty()) {
+        m_shell.platform().message(refusal, MessageIcon::Information);
+        return false;
+    }
     if (!reading.chosenUserSpread)
         return true;
     const int cards = reading.hboo == FlagTrue ? kMajorArcanaCount

@@ -134,11 +134,12 @@ void TestMainWindow::designTexts()
         if (a->isVisible())
             menuBar.append(a->text());
     }
-    // The window's own menus in their order, then the reading journal's and the spread
-    // designer's menus after them.
+    // The window's own menus in their order, then the reading journal's, the spread
+    // designer's and the decks' menus after them.
     QCOMPARE(menuBar,
              (QStringList{QStringLiteral("&File"), QStringLiteral("&Help"), QStringLiteral("&Donate"),
-                          QStringLiteral("Make Money &Online"), QStringLiteral("&Journal"), QStringLiteral("&Spreads")}));
+                          QStringLiteral("Make Money &Online"), QStringLiteral("&Journal"), QStringLiteral("&Spreads"),
+                          QStringLiteral("&Decks")}));
     auto entries = [](QMenu *menu) {
         QStringList texts;
         for (QAction *a : menu->actions())
