@@ -285,7 +285,8 @@ frmOwnDeck::~frmOwnDeck() = default;
 void frmOwnDeck::buildGrid()
 {
     const qreal ratio = ScreenPixelRatio(this);
-    const QString folder = m_platform.programFolder();
+    // The pictures of the deck the reading is laid with: the active deck's, or Kesto's own.
+    const QString folder = m_session.cardPictureFolder();
     m_gridItems.resize(kCardCount);
     QList<CardId> order;
     for (CardId c = 0; c < kCardCount; ++c)
