@@ -130,9 +130,14 @@ const char *const kMigrations[] = {
     // 1 -> 2: a reading of the user's own spread keeps the spread's definition (a spread
     // file's bytes); NULL for the built-in spreads.
     "ALTER TABLE reading ADD COLUMN spread BLOB",
+    // 2 -> 3: whether the user laid the reading's cards with their own deck and entered them,
+    // and the user's own deck a reading was cast with (its folder's name; NULL for Kesto's
+    // own deck).
+    "ALTER TABLE reading ADD COLUMN started_by_own_deck INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE reading ADD COLUMN deck TEXT",
 };
 // Where each version's steps start in kMigrations, and where the last ends.
-const int kMigrationStart[] = {0, 2, 3};
+const int kMigrationStart[] = {0, 2, 3, 5};
 
 // The schema's objects, one a line; the engine's statistics tables (which its query planner
 // may add) are no part of it.
@@ -315,11 +320,13 @@ JournalReading JournalReading::fromCurrent(const CurrentReading &reading, const 
     kept.allowReversed = reading.allowReversed;
     kept.startedByAutoCast = reading.startedByAutoCast;
     kept.startedByManual = reading.startedByManual;
+    kept.startedByOwnDeck = reading.startedByOwnDeck;
     kept.isManualPick = reading.isManualPick;
     kept.spreadListIndex = reading.spreadListIndex;
     kept.drawnCards = reading.drawnCards;
     kept.reversedCards = reading.reversedCards;
     kept.userSpread = reading.userSpread;
+    kept.deckId = reading.deckId;
     kept.report = report;
     return kept;
 }
@@ -340,11 +347,13 @@ void JournalReading::restoreInto(CurrentReading &reading) const
     reading.allowReversed = allowReversed;
     reading.startedByAutoCast = startedByAutoCast;
     reading.startedByManual = startedByManual;
+    reading.startedByOwnDeck = startedByOwnDeck;
     reading.isManualPick = isManualPick;
     reading.spreadListIndex = spreadListIndex;
     reading.drawnCards = drawnCards;
     reading.reversedCards = reversedCards;
     reading.userSpread = userSpread;
+    reading.deckId = deckId;
 }
 
 QList<CardId> JournalReading::reportedCards() const
@@ -740,8 +749,8 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             "INSERT INTO reading (kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
             " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
             " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, card_names,"
-            " reversed_count, report, note, spread)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            " reversed_count, report, note, spread, started_by_own_deck, deck)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const QDateTime keptAt = reading.keptAt.isValid() ? reading.keptAt : QDateTime::currentDateTimeUtc();
         for (const QVariant &value : {QVariant(utcText(keptAt)),
                                       textValue(reading.strName),
@@ -767,7 +776,10 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
                                       QVariant(qCompress(reading.report)),
                                       textValue(reading.note),
                                       reading.userSpread ? QVariant(SpreadToFileBytes(*reading.userSpread))
-                                                         : QVariant(QMetaType(QMetaType::QByteArray))})
+                                                         : QVariant(QMetaType(QMetaType::QByteArray)),
+                                      QVariant(int(reading.startedByOwnDeck)),
+                                      reading.deckId.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                               : QVariant(reading.deckId)})
             query.addBindValue(value);
         bool ok = query.exec();
         const qint64 id = query.lastInsertId().toLongLong();
@@ -832,8 +844,8 @@ QList<JournalSummary> JournalStore::list()
         return rows;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, kept_at, name, question, spread_name, reversed_count, card_names, note"
-                                   " FROM reading ORDER BY kept_at DESC, id DESC"))) {
+    if (!query.exec(QStringLiteral("SELECT id, kept_at, name, question, spread_name, reversed_count, card_names, note,"
+                                   " started_by_own_deck FROM reading ORDER BY kept_at DESC, id DESC"))) {
         noteError(query.lastError(), Doing::Reading);
         return rows;
     }
@@ -847,6 +859,7 @@ QList<JournalSummary> JournalStore::list()
         row.reversedCount = query.value(5).toInt();
         row.cardNames = storedText(query.value(6));
         row.note = storedText(query.value(7));
+        row.ownDeck = query.value(8).toInt() != 0;
         rows.append(std::move(row));
     }
     if (query.lastError().isValid())
@@ -918,8 +931,8 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
     query.prepare(QStringLiteral(
         "SELECT id, kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
         " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
-        " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread"
-        " FROM reading WHERE id = ?"));
+        " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread,"
+        " started_by_own_deck, deck FROM reading WHERE id = ?"));
     query.addBindValue(id);
     if (!query.exec() || !query.next()) {
         if (query.lastError().isValid())
@@ -970,6 +983,8 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
         }
         r.userSpread = std::make_shared<const SpreadDefinition>(*read.spread);
     }
+    r.startedByOwnDeck = Flag(query.value(c++).toInt());
+    r.deckId = query.value(c++).toString();
     return r;
 }
 

@@ -37,6 +37,8 @@ struct JournalReading
     Flag allowReversed = FlagFalse;
     Flag startedByAutoCast = FlagFalse;
     Flag startedByManual = FlagFalse;
+    // The cards were laid with the user's own deck and entered by hand.
+    Flag startedByOwnDeck = FlagFalse;
     Flag isManualPick = FlagFalse;
     // The spread list's selection when the cast started; the manual pick lays out by it.
     qint32 spreadListIndex = 0;
@@ -46,6 +48,9 @@ struct JournalReading
     // definition, so editing or deleting the spread later never changes a kept reading. Null
     // for the built-in spreads.
     std::shared_ptr<const SpreadDefinition> userSpread;
+    // The user's own deck the reading was cast with; empty for Kesto's own deck. A deck
+    // deleted since is shown as Kesto's own.
+    QString deckId;
 
     // The report as the display showed it, text and emphasis (EncodeReport).
     QByteArray report;
@@ -70,6 +75,8 @@ struct JournalSummary
     QString name;
     QString question;
     QString spreadName;
+    // The cards were laid with the user's own deck.
+    bool ownDeck = false;
     int reversedCount = 0;
     // The reported cards' titles, one a line, as the report names them.
     QString cardNames;
@@ -117,7 +124,7 @@ class JournalStore
 {
 public:
     // The schema this build writes (PRAGMA user_version).
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     // How long one operation of the store (opening, keeping, reading back, a note) may run
     // its queries before they are stopped.
     static constexpr int kQueryBudgetMs = 500;
