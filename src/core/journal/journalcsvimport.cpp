@@ -2,11 +2,11 @@
 
 #include "core/journal/reportdocument.h"
 #include "core/platform/regularfile.h"
+#include "core/reading/cardnames.h"
 #include "core/reading/deck.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -179,24 +179,12 @@ QList<CsvColumn> GuessCsvColumns(const QStringList &header)
     return columns;
 }
 
-std::optional<NamedCard> ReadCatalogueCardName(const QString &name)
+std::optional<NamedCard> ReadTypedCardName(const QString &name)
 {
-    static const QRegularExpression reversedMark(QStringLiteral("\\s*(?:-\\s*reversed|\\(reversed\\)|reversed)\\s*$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    QString text = name.simplified();
-    NamedCard card;
-    const QRegularExpressionMatch mark = reversedMark.match(text);
-    if (mark.hasMatch()) {
-        card.reversed = true;
-        text.truncate(mark.capturedStart());
-    }
-    for (CardId id = 0; id < kCardCount; ++id) {
-        if (CardName(id).compare(text, Qt::CaseInsensitive) == 0) {
-            card.card = id;
-            return card;
-        }
-    }
-    return std::nullopt;
+    const CardNameMatch match = MatchCardName(name);
+    if (!match.card)
+        return std::nullopt;
+    return NamedCard{*match.card, match.markedReversed};
 }
 
 int CsvPreview::understood() const

@@ -41,9 +41,9 @@ struct NamedCard
 };
 // Reads one card name; nothing when it names no card or more than one.
 using CardNameReader = std::function<std::optional<NamedCard>(const QString &name)>;
-// The catalogue's own names, case aside, and its reversed titles ("The Tower - Reversed"), or a
-// name followed by "reversed" or "(reversed)".
-std::optional<NamedCard> ReadCatalogueCardName(const QString &name);
+// A name as a reader types it, understood as on the own-deck entry ("Three of Coins", "Princess
+// of Disks", "XVI", "the tower reversed"); a name that could be several cards names none.
+std::optional<NamedCard> ReadTypedCardName(const QString &name);
 
 // How one row was understood.
 struct CsvRow
@@ -69,7 +69,7 @@ struct CsvPreview
 // Separates a cards cell into names: by semicolons, by line breaks, or else by commas.
 QStringList SplitCardNames(const QString &cell);
 CsvPreview PreviewCsv(const CsvTable &table, const QList<CsvColumn> &columns,
-                      const CardNameReader &reader = ReadCatalogueCardName);
+                      const CardNameReader &reader = ReadTypedCardName);
 
 // The reading a row makes: its cards one slot each in the order written, reversed where the
 // name said so, a report naming each card with its meaning.

@@ -4,6 +4,7 @@
 #include "core/journal/journalcsvimport.h"
 #include "core/journal/journalexport.h"
 #include "core/journal/journalstore.h"
+#include "core/reading/deck.h"
 #include "core/reading/spreaddefinition.h"
 
 #include <QDir>
@@ -72,6 +73,8 @@ QList<JournalReading> unusualReadings()
         spread->positions.append(place);
     }
     b.userSpread = spread;
+    b.startedByOwnDeck = FlagTrue;
+    b.deckId = u"my-deck"_s;
     list.append(b);
 
     JournalReading c = reading(3);
@@ -99,6 +102,8 @@ void compareReadings(const JournalReading &got, const JournalReading &want)
     QCOMPARE(got.startedByAutoCast, want.startedByAutoCast);
     QCOMPARE(got.startedByManual, want.startedByManual);
     QCOMPARE(got.isManualPick, want.isManualPick);
+    QCOMPARE(got.startedByOwnDeck, want.startedByOwnDeck);
+    QCOMPARE(got.deckId, want.deckId);
     QCOMPARE(got.spreadListIndex, want.spreadListIndex);
     QCOMPARE(got.drawnCards, want.drawnCards);
     QCOMPARE(got.reversedCards, want.reversedCards);
@@ -457,26 +462,30 @@ void tst_JournalTransfer::csvImport()
 void tst_JournalTransfer::csvNames_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("card");
+    QTest::addColumn<QString>("card"); // the catalogue's name, empty for none
     QTest::addColumn<bool>("reversed");
 
-    QTest::newRow("catalogue name") << u"Three of Cups"_s << 25 << false;
-    QTest::newRow("case and blanks") << u"  the   TOWER "_s << 19 << false;
-    QTest::newRow("reversed title") << u"The Fool - Reversed"_s << 6 << true;
-    QTest::newRow("bracketed") << u"Ace of Wands (reversed)"_s << 60 << true;
-    QTest::newRow("unknown") << u"The Towr"_s << -1 << false;
-    QTest::newRow("empty") << QString() << -1 << false;
+    QTest::newRow("catalogue name") << u"Three of Cups"_s << u"Three of Cups"_s << false;
+    QTest::newRow("other suit name") << u"Three of Coins"_s << u"Three of Pentacles"_s << false;
+    QTest::newRow("other court and suit") << u"Princess of Disks"_s << u"Page of Pentacles"_s << false;
+    QTest::newRow("roman numeral") << u"XVI"_s << u"The Tower"_s << false;
+    QTest::newRow("case and blanks") << u"  the   TOWER "_s << u"The Tower"_s << false;
+    QTest::newRow("reversed title") << u"The Fool - Reversed"_s << u"The Fool"_s << true;
+    QTest::newRow("bracketed") << u"Ace of Wands (reversed)"_s << u"Ace of Wands"_s << true;
+    QTest::newRow("several cards") << u"King"_s << QString() << false;
+    QTest::newRow("unknown") << u"The Towr"_s << QString() << false;
+    QTest::newRow("empty") << QString() << QString() << false;
 }
 
 void tst_JournalTransfer::csvNames()
 {
     QFETCH(QString, name);
-    QFETCH(int, card);
+    QFETCH(QString, card);
     QFETCH(bool, reversed);
-    const std::optional<NamedCard> got = ReadCatalogueCardName(name);
-    QCOMPARE(got.has_value(), card >= 0);
+    const std::optional<NamedCard> got = ReadTypedCardName(name);
+    QCOMPARE(got.has_value(), !card.isEmpty());
     if (got) {
-        QCOMPARE(got->card, card);
+        QCOMPARE(CardName(got->card), card);
         QCOMPARE(got->reversed, reversed);
     }
 }
