@@ -454,6 +454,8 @@ QJsonObject ReadingToJson(const JournalReading &r)
     o.insert(QStringLiteral("startedByAutoCast"), r.startedByAutoCast == FlagTrue);
     o.insert(QStringLiteral("startedByManual"), r.startedByManual == FlagTrue);
     o.insert(QStringLiteral("isManualPick"), r.isManualPick == FlagTrue);
+    o.insert(QStringLiteral("startedByOwnDeck"), r.startedByOwnDeck == FlagTrue);
+    o.insert(QStringLiteral("deckId"), textToJson(r.deckId));
     o.insert(QStringLiteral("spreadListIndex"), r.spreadListIndex);
     o.insert(QStringLiteral("drawnCards"), cardsToJson(r.drawnCards));
     o.insert(QStringLiteral("reversedCards"), cardsToJson(r.reversedCards));
@@ -499,6 +501,8 @@ std::optional<JournalReading> ReadingFromJson(const QJsonObject &object, QString
     r.startedByAutoCast = in.flag(QStringLiteral("startedByAutoCast"));
     r.startedByManual = in.flag(QStringLiteral("startedByManual"));
     r.isManualPick = in.flag(QStringLiteral("isManualPick"));
+    r.startedByOwnDeck = in.flag(QStringLiteral("startedByOwnDeck"));
+    r.deckId = in.text(QStringLiteral("deckId"));
     r.spreadListIndex = in.integer(QStringLiteral("spreadListIndex"), 0, 100000);
     r.drawnCards = in.cards(QStringLiteral("drawnCards"));
     r.reversedCards = in.cards(QStringLiteral("reversedCards"));
@@ -591,9 +595,11 @@ TransferResult ExportJournalCsv(JournalStore &store, const QList<qint64> &ids, c
                 if (IsCatalogueCard(card))
                     cards.append(CardTitle(card, IsInArray(card, r.reversedCards)));
             const bool manual = r.isManualPick == FlagTrue || r.startedByManual == FlagTrue;
+            const QString came = r.startedByOwnDeck == FlagTrue ? QStringLiteral("own deck")
+                : manual                                        ? QStringLiteral("manual pick")
+                                                                : QStringLiteral("cast");
             return line({r.keptAt.toLocalTime().toString(Qt::ISODate), r.strName, r.strCountry, r.strDOB, r.strQ,
-                         r.spreadName, manual ? QStringLiteral("manual pick") : QStringLiteral("cast"),
-                         cards.join(QStringLiteral("; ")), r.note});
+                         r.spreadName, came, cards.join(QStringLiteral("; ")), r.note});
         },
         QByteArray());
 }

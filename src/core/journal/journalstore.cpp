@@ -878,7 +878,7 @@ QList<JournalReading> JournalStore::casts()
     if (!query.exec(
             QStringLiteral("SELECT id, kept_at, name, question, spread_name, card_count, minor_only, major_only,"
                            " allow_reversed, started_by_autocast, started_by_manual, is_manual_pick,"
-                           " spread_list_index, drawn_cards, reversed_cards, spread"
+                           " spread_list_index, drawn_cards, reversed_cards, spread, started_by_own_deck"
                            " FROM reading ORDER BY kept_at, id"))) {
         noteError(query.lastError(), Doing::Reading);
         return rows;
@@ -914,6 +914,7 @@ QList<JournalReading> JournalStore::casts()
             }
             r.userSpread = it.value();
         }
+        r.startedByOwnDeck = Flag(query.value(16).toInt());
         rows.append(std::move(r));
     }
     if (query.lastError().isValid())

@@ -138,11 +138,17 @@ StatsReading StatsReadingFrom(const JournalReading &reading)
     s.keptAt = reading.keptAt;
     s.querent = reading.strName;
     s.spreadName = reading.spreadName;
-    s.came = (reading.isManualPick == FlagTrue || reading.startedByManual == FlagTrue) ? CardsCame::ManualPick
-                                                                                       : CardsCame::Cast;
+    if (reading.startedByOwnDeck == FlagTrue)
+        s.came = CardsCame::OwnDeck;
+    else if (reading.isManualPick == FlagTrue || reading.startedByManual == FlagTrue)
+        s.came = CardsCame::ManualPick;
+    else
+        s.came = CardsCame::Cast;
     const DeckOptions options{reading.minorOnly, reading.majorOnly, reading.allowReversed};
     std::optional<DeckSubset> subset;
-    if (s.came == CardsCame::ManualPick)
+    // The manual pick and the user's own deck take the major arcana when that option is set,
+    // whatever the minor option says; a cast with both draws nothing.
+    if (s.came != CardsCame::Cast)
         subset = ManualPickSubset(options);
     else
         subset = DeckSubsetFor(options);

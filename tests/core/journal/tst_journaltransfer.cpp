@@ -1,8 +1,10 @@
 #include "testfolder.h"
 
 #include "core/journal/journalbackup.h"
+#include "core/journal/journalcsvimport.h"
 #include "core/journal/journalexport.h"
 #include "core/journal/journalstore.h"
+#include "core/reading/deck.h"
 #include "core/reading/spreaddefinition.h"
 
 #include <QDir>
@@ -71,6 +73,8 @@ QList<JournalReading> unusualReadings()
         spread->positions.append(place);
     }
     b.userSpread = spread;
+    b.startedByOwnDeck = FlagTrue;
+    b.deckId = u"my-deck"_s;
     list.append(b);
 
     JournalReading c = reading(3);
@@ -98,6 +102,8 @@ void compareReadings(const JournalReading &got, const JournalReading &want)
     QCOMPARE(got.startedByAutoCast, want.startedByAutoCast);
     QCOMPARE(got.startedByManual, want.startedByManual);
     QCOMPARE(got.isManualPick, want.isManualPick);
+    QCOMPARE(got.startedByOwnDeck, want.startedByOwnDeck);
+    QCOMPARE(got.deckId, want.deckId);
     QCOMPARE(got.spreadListIndex, want.spreadListIndex);
     QCOMPARE(got.drawnCards, want.drawnCards);
     QCOMPARE(got.reversedCards, want.reversedCards);
@@ -138,6 +144,11 @@ private Q_SLOTS:
     void csvCell_data();
     void csvCell();
     void csvExport();
+    void csvImport();
+    void csvNames_data();
+    void csvNames();
+    void badCsvFiles_data();
+    void badCsvFiles();
     void backupAndRestore();
     void badBackupChangesNothing_data();
     void badBackupChangesNothing();
@@ -393,6 +404,122 @@ void tst_JournalTransfer::csvExport()
     QVERIFY2(lines.at(1).endsWith(",Ann 2,Finland,\"December 9, 1980\",'=cmd|' /C calc'!A0,Three Cards,cast,"
                                   "Temperance; Judgement; Two of Pentacles - Reversed,a note\r"),
              lines.at(1).constData());
+}
+
+// A spreadsheet's readings: the columns are found by their headers, each row shown as it was
+// understood, and only with the user's agreement are the rows that were not left out.
+void tst_JournalTransfer::csvImport()
+{
+    const QByteArray csv = "\xef\xbb\xbfWhen,Querent,Question,Layout,Cards,Mood\r\n"
+                           "2024-03-01,Ann,\"Work, or rest?\",Three Cards,\"The Tower; Three of Cups reversed; "
+                           "Ace of Wands\",good\r\n"
+                           "2024-03-02 18:30,Bo,,One Card,The Moon - Reversed,\r\n"
+                           "2024-03-03,Cy,Love?,Two Cards,\"The Tower, The Towr\",\r\n"
+                           "yesterday,Di,,One Card,The Sun,\r\n";
+    const CsvTable table = ParseCsv(csv);
+    QVERIFY2(table.error.isEmpty(), qPrintable(table.error));
+    const QList<CsvColumn> columns = GuessCsvColumns(table.rows.first());
+    QCOMPARE(columns,
+             (QList<CsvColumn>{CsvColumn::Date, CsvColumn::Querent, CsvColumn::Question, CsvColumn::Spread,
+                               CsvColumn::Cards, CsvColumn::Ignore}));
+    const CsvPreview preview = PreviewCsv(table, columns);
+    QCOMPARE(preview.rows.size(), 4);
+    QCOMPARE(preview.understood(), 2);
+    const CsvRow &first = preview.rows.at(0);
+    QCOMPARE(first.question, u"Work, or rest?"_s);
+    QCOMPARE(first.cardTexts, (QStringList{u"The Tower"_s, u"Three of Cups reversed"_s, u"Ace of Wands"_s}));
+    QCOMPARE(first.cards.at(1).reversed, true);
+    QCOMPARE(first.cards.at(0).card, 19);
+    QCOMPARE(preview.notUnderstood().size(), 2);
+    QCOMPARE(preview.notUnderstood().at(0)->line, 4);
+    QCOMPARE(preview.notUnderstood().at(0)->problem, u"No card is named \"The Towr\"."_s);
+    QCOMPARE(preview.notUnderstood().at(1)->problem, u"Its date \"yesterday\" is not a date."_s);
+
+    TestFolder user(false);
+    JournalStore store(user.path());
+    TransferResult result = ImportCsvReadings(store, preview, false);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, u"2 rows could not be understood. Nothing was imported."_s);
+    QCOMPARE(countReadings(store), 0);
+
+    result = ImportCsvReadings(store, preview, true);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.added, 2);
+    const QList<qint64> ids = AllReadingIds(store);
+    const std::optional<JournalReading> ann = store.reading(ids.first());
+    QVERIFY(ann);
+    QCOMPARE(ann->strName, u"Ann"_s);
+    QCOMPARE(ann->spreadName, u"Three Cards"_s);
+    QCOMPARE(ann->reportedCards(), (QList<CardId>{19, 25, 60}));
+    QCOMPARE(ann->reversedCards, CardArray(QList<qint32>{25}));
+    QVERIFY(!ann->report.isEmpty());
+    // The same file again adds nothing.
+    result = ImportCsvReadings(store, preview, true);
+    QCOMPARE(result.added, 0);
+    QCOMPARE(countReadings(store), 2);
+}
+
+void tst_JournalTransfer::csvNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("card"); // the catalogue's name, empty for none
+    QTest::addColumn<bool>("reversed");
+
+    QTest::newRow("catalogue name") << u"Three of Cups"_s << u"Three of Cups"_s << false;
+    QTest::newRow("other suit name") << u"Three of Coins"_s << u"Three of Pentacles"_s << false;
+    QTest::newRow("other court and suit") << u"Princess of Disks"_s << u"Page of Pentacles"_s << false;
+    QTest::newRow("roman numeral") << u"XVI"_s << u"The Tower"_s << false;
+    QTest::newRow("case and blanks") << u"  the   TOWER "_s << u"The Tower"_s << false;
+    QTest::newRow("reversed title") << u"The Fool - Reversed"_s << u"The Fool"_s << true;
+    QTest::newRow("bracketed") << u"Ace of Wands (reversed)"_s << u"Ace of Wands"_s << true;
+    QTest::newRow("several cards") << u"King"_s << QString() << false;
+    QTest::newRow("unknown") << u"The Towr"_s << QString() << false;
+    QTest::newRow("empty") << QString() << QString() << false;
+}
+
+void tst_JournalTransfer::csvNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, card);
+    QFETCH(bool, reversed);
+    const std::optional<NamedCard> got = ReadTypedCardName(name);
+    QCOMPARE(got.has_value(), !card.isEmpty());
+    if (got) {
+        QCOMPARE(CardName(got->card), card);
+        QCOMPARE(got->reversed, reversed);
+    }
+}
+
+void tst_JournalTransfer::badCsvFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("UTF-16") << QByteArray("\xff\xfe"
+                                          "D\0a\0",
+                                          6)
+                            << u"UTF-16"_s;
+    QTest::newRow("cut in a quote") << QByteArray("Date,Cards\n2024-01-01,\"The Tower") << u"cut short"_s;
+    QTest::newRow("header only") << QByteArray("Date,Cards\n") << u"holds no readings"_s;
+    QTest::newRow("huge cell") << QByteArray("Date,Cards\n2024-01-01," + QByteArray(100 * 1024, 'A'))
+                               << u"longer than any reading needs"_s;
+}
+
+void tst_JournalTransfer::badCsvFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const CsvTable table = ParseCsv(bytes);
+    QVERIFY2(table.error.contains(message), qPrintable(table.error));
+
+    // A file of a gigabyte is refused before it is read.
+    TestFolder files(false);
+    const QString path = files.filePath(u"big.csv"_s);
+    QFile big(path);
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(qint64(1) << 30));
+    big.close();
+    QVERIFY(ReadCsvFile(path).error.contains(u"larger than"_s));
 }
 
 void tst_JournalTransfer::backupAndRestore()

@@ -321,22 +321,26 @@ void tst_Statistics::tooFewReadings()
 void tst_Statistics::reversedExpectation_data()
 {
     QTest::addColumn<bool>("manual");
+    QTest::addColumn<bool>("ownDeck");
     QTest::addColumn<bool>("allowReversed");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("userSpread"); // three positions, the second sideways
     QTest::addColumn<double>("expected");
 
-    QTest::newRow("cast, ten cards: the crossing card never reversed") << false << true << 10 << false << 4.5;
-    QTest::newRow("cast, three cards") << false << true << 3 << false << 1.5;
-    QTest::newRow("manual pick, ten cards: every position") << true << true << 10 << false << 5.0;
-    QTest::newRow("no reversed cards allowed") << false << false << 10 << false << 0.0;
-    QTest::newRow("cast, user spread with a sideways place") << false << true << 3 << true << 1.0;
-    QTest::newRow("manual pick, user spread with a sideways place") << true << true << 3 << true << 1.5;
+    QTest::newRow("cast, ten cards: the crossing card never reversed") << false << false << true << 10 << false << 4.5;
+    QTest::newRow("cast, three cards") << false << false << true << 3 << false << 1.5;
+    QTest::newRow("manual pick, ten cards: every position") << true << false << true << 10 << false << 5.0;
+    QTest::newRow("no reversed cards allowed") << false << false << false << 10 << false << 0.0;
+    QTest::newRow("cast, user spread with a sideways place") << false << false << true << 3 << true << 1.0;
+    QTest::newRow("manual pick, user spread with a sideways place") << true << false << true << 3 << true << 1.5;
+    // Cards laid from the user's own deck are kept as a manual pick's are: each either way.
+    QTest::newRow("own deck, ten cards") << true << true << true << 10 << false << 5.0;
 }
 
 void tst_Statistics::reversedExpectation()
 {
     QFETCH(bool, manual);
+    QFETCH(bool, ownDeck);
     QFETCH(bool, allowReversed);
     QFETCH(int, count);
     QFETCH(bool, userSpread);
@@ -347,7 +351,8 @@ void tst_Statistics::reversedExpectation()
     kept.cardCount = count;
     kept.allowReversed = toFlag(allowReversed);
     kept.isManualPick = toFlag(manual);
-    kept.startedByManual = toFlag(manual);
+    kept.startedByManual = toFlag(manual && !ownDeck);
+    kept.startedByOwnDeck = toFlag(ownDeck);
     kept.startedByAutoCast = toFlag(!manual);
     QList<qint32> drawn;
     for (int i = 0; i < count; ++i)
@@ -364,6 +369,7 @@ void tst_Statistics::reversedExpectation()
         kept.userSpread = spread;
     }
     const StatsReading s = StatsReadingFrom(kept);
+    QCOMPARE(s.came, ownDeck ? CardsCame::OwnDeck : manual ? CardsCame::ManualPick : CardsCame::Cast);
     QCOMPARE(s.cards.size(), count);
     QCOMPARE(s.reversed.count(true), 1);
     QVERIFY(s.reversed.at(1));
