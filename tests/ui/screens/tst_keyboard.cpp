@@ -8,6 +8,7 @@
 
 #include "ui/journal/frmjournal.h"
 #include "ui/mainwindow/frmmdi.h"
+#include "core/reading/placement.h"
 #include "core/reading/spreads.h"
 #include "ui/screens/cardcloseup.h"
 #include "ui/screens/frmauto.h"
@@ -214,7 +215,9 @@ void TestKeyboard::manualPickByKeys()
     w->platform.queueFractions({fractionFor(31, subsetOf(Deck::Whole)), 0.2f});
     press(Qt::Key_Space);
     QVERIFY(child<FaceDownBox>(manual, "p", 0)->isHidden());
-    QCOMPARE(manual->pickCount, qint16(1));
+    // One pick counted: the text names the second position.
+    QCOMPARE(child<QPlainTextEdit>(manual, "txtDisp")->toPlainText(),
+             PositionDisplayText(*SpreadByIndex(2), 2).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(QApplication::focusWidget(), child<FaceDownBox>(manual, "p", 1));
     press(Qt::Key_Left); // the picked card is skipped: nothing lies to the left
     QCOMPARE(QApplication::focusWidget(), child<FaceDownBox>(manual, "p", 1));

@@ -429,8 +429,11 @@ void TestManual::leavingBeforeTheLastPick()
     frmManual *next = w->shell.existingManualPickScreen();
     QVERIFY(next && next != manual);
     QCOMPARE(visibleFaceDown(next), 78);
-    QCOMPARE(next->pickCount, qint16(0));
     QCOMPARE(child<QPlainTextEdit>(next, "txtDisp")->toPlainText(), positionText(kCelticCross, 1));
+    // Its count of picks starts again from none: the first click names the second position.
+    QTest::mouseClick(child<FaceDownBox>(next, "p", 0), Qt::LeftButton);
+    QCOMPARE(visibleFaceDown(next), 77);
+    QCOMPARE(child<QPlainTextEdit>(next, "txtDisp")->toPlainText(), positionText(kCelticCross, 2));
 }
 
 void TestManual::invitationAndFlatSecondCard()
