@@ -102,10 +102,11 @@ void castCelticCross(benchmark::State &state, bool frameShown, qreal ratio = 1.0
         g_platform->scriptCelticCross();
         if (frameShown)
             frame->showFrame();
+        auto *autoCast = tarot->findChild<QPushButton *>(QStringLiteral("cmdAuto"));
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
-        tarot->cmdAuto->click();
+        autoCast->click();
 
         state.PauseTiming();
         const CurrentReading &r = session->reading;
@@ -116,7 +117,7 @@ void castCelticCross(benchmark::State &state, bool frameShown, qreal ratio = 1.0
         if (!complete)
             state.SkipWithError("the cast did not lay out and report nine reversed cards");
         frmAuto *table = shell->existingCardTable();
-        if (!table || table->p[0]->pixmap().devicePixelRatio() != ratio)
+        if (!table || table->findChild<QLabel *>(QStringLiteral("p_0"))->pixmap().devicePixelRatio() != ratio)
             state.SkipWithError("the cards were not laid at the screen's pixel ratio");
         shell.reset();
         session.reset();
@@ -156,22 +157,23 @@ void BM_WholeDeckSpreadCast(benchmark::State &state)
         frame->applyReadingArrangement();
         shell->openSpreadScreen();
         frmTarot *tarot = shell->spreadScreen();
-        tarot->lstOption->setCurrentRow(kSpreadCount);
+        tarot->findChild<QListWidget *>(QStringLiteral("lstOption"))->setCurrentRow(kSpreadCount);
         g_platform->fractions.clear();
         for (CardId card = 0; card < kCardCount; ++card)
             g_platform->fractions.push_back(float((((card * 7) + 3) % kCardCount + 0.5) / 78.0));
         for (CardId card = 0; card < kCardCount; ++card)
             g_platform->fractions.push_back(0.2f);
         frame->showFrame();
+        auto *autoCast = tarot->findChild<QPushButton *>(QStringLiteral("cmdAuto"));
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
-        tarot->cmdAuto->click();
+        autoCast->click();
 
         state.PauseTiming();
         frmAuto *table = shell->existingCardTable();
         const bool complete = table && table->boxCount() == kCardCount
-            && table->p[kCardCount - 1]->isVisible()
+            && table->findChild<QLabel *>(QStringLiteral("p_") + QString::number(kCardCount - 1))->isVisible()
             && frame->findChild<QTextEdit *>(QStringLiteral("rtbDisp1"))
                    ->toPlainText()
                    .contains(QStringLiteral("Thank You for using Kesto."));
@@ -216,7 +218,7 @@ void BM_OpenCloseUp(benchmark::State &state)
     shell->openSpreadScreen();
     g_platform->scriptCelticCross();
     frame->showFrame();
-    shell->spreadScreen()->cmdAuto->click();
+    shell->spreadScreen()->findChild<QPushButton *>(QStringLiteral("cmdAuto"))->click();
     frmAuto *table = shell->existingCardTable();
     if (!table || !table->cardAt(9).isCard()) {
         state.SkipWithError("the cast laid no Celtic Cross");
@@ -226,7 +228,7 @@ void BM_OpenCloseUp(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         CardCloseUp *closeUp = table->openCloseUp(i++ % 10);
-        if (!closeUp || closeUp->picture->pixmap().isNull()) {
+        if (!closeUp || closeUp->findChild<QLabel *>(QStringLiteral("closeUpPicture"))->pixmap().isNull()) {
             state.SkipWithError("the close-up did not open with its picture");
             break;
         }

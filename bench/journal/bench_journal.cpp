@@ -157,10 +157,11 @@ void castCelticCross(benchmark::State &state, bool keeping)
         shell->openSpreadScreen();
         frmTarot *tarot = shell->spreadScreen();
         g_platform->scriptCelticCross();
+        auto *autoCast = tarot->findChild<QPushButton *>(QStringLiteral("cmdAuto"));
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
-        tarot->cmdAuto->click();
+        autoCast->click();
 
         state.PauseTiming();
         if (!frame->findChild<QTextEdit *>(QStringLiteral("rtbDisp1"))
@@ -252,7 +253,7 @@ bool populate()
         shell.mainWindow()->applyReadingArrangement();
         shell.openSpreadScreen();
         g_platform->scriptCelticCross();
-        shell.spreadScreen()->cmdAuto->click();
+        shell.spreadScreen()->findChild<QPushButton *>(QStringLiteral("cmdAuto"))->click();
         const JournalReading *shown = shell.mainWindow()->shownReading();
         if (!shown)
             return false;

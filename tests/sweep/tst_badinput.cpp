@@ -140,11 +140,11 @@ frmTarot *toSpreadScreen(Program &p)
     frmOpen *open = p.shell.modeScreen();
     if (!open)
         return nullptr;
-    clickBox(open->optReading);
-    QTest::mouseClick(open->cmdContd, Qt::LeftButton);
+    clickBox(child<QRadioButton>(open, "optReading"));
+    QTest::mouseClick(child<QPushButton>(open, "cmdContd"), Qt::LeftButton);
     frmFront *front = p.shell.querentScreen();
-    QTest::keyClicks(front->txtName, u"Ann"_s);
-    QTest::mouseClick(front->cmdNext, Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(front, "txtName"), u"Ann"_s);
+    QTest::mouseClick(child<QPushButton>(front, "cmdNext"), Qt::LeftButton);
     return p.shell.spreadScreen();
 }
 
@@ -167,7 +167,7 @@ void checkReading(Program &p, int spread, const QList<int> &cards, const QList<i
     frmAuto *table = p.shell.existingCardTable();
     QVERIFY(table && table->isVisible());
     for (int i = 0; i < frmAuto::kBoxCount; ++i) {
-        QLabel *box = table->p[i];
+        QLabel *box = child<QLabel>(table, "p", i);
         if (i >= cards.size()) {
             QVERIFY(!box->isVisible());
             continue;
@@ -175,8 +175,8 @@ void checkReading(Program &p, int spread, const QList<int> &cards, const QList<i
         const LayoutPosition place = *LayoutPositionOf(spread, i + 1);
         QVERIFY2(box->isVisible() && box->isEnabled(), qPrintable(u"box %1"_s.arg(i)));
         QCOMPARE(box->pos(), twipsPoint(box, place.left, place.top));
-        QVERIFY(table->lbl[i]->isVisible());
-        QCOMPARE(table->lbl[i]->text(), QString::number(i + 1));
+        QVERIFY(child<QLabel>(table, "lbl", i)->isVisible());
+        QCOMPARE(child<QLabel>(table, "lbl", i)->text(), QString::number(i + 1));
         const QImage upright = cardImage(p.folder, cards[i]);
         QImage expected = upright;
         if (!upright.isNull() && place.quarterTurned)
@@ -212,7 +212,7 @@ void readingStillCompletes(Program &p)
     QVERIFY(tarot);
     ReadingWalk::choose(tarot, kOneCard, Deck::Whole, false);
     p.platform.queueFractions({fractionFor(12, subsetOf(Deck::Whole))});
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     checkReading(p, kOneCard, {12}, {});
     if (QTest::currentTestFailed())
         return;
@@ -455,7 +455,7 @@ void TestBadInput::cardPictures()
     for (int card : cast)
         p.platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
     p.platform.queueFractions({0.25f, 0.75f, 0.25f, 0.75f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.75f});
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     checkReading(p, kCelticCross, cast, {7, 46});
     if (QTest::currentTestFailed())
         return;
@@ -470,7 +470,7 @@ void TestBadInput::cardPictures()
     tarot = toSpreadScreen(p);
     QVERIFY(tarot);
     ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, true);
-    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
     QPointer<frmManual> manual = p.shell.existingManualPickScreen();
     QVERIFY(manual && manual->isVisible());
     const QList<int> picked{30, 31, 32, 33, 34, 35, 36, 37, 38, 39};
@@ -478,7 +478,7 @@ void TestBadInput::cardPictures()
     for (qsizetype i = 0; i < picked.size(); ++i)
         p.platform.queueFractions({fractionFor(picked[i], subsetOf(Deck::Whole)), orientations[i]});
     for (int k = 0; k < 10; ++k)
-        QTest::mouseClick(manual->p[k], Qt::LeftButton);
+        QTest::mouseClick(child<FaceDownBox>(manual, "p", k), Qt::LeftButton);
     QVERIFY(!p.shell.existingManualPickScreen());
     checkReading(p, kCelticCross, picked, {31, 33});
     if (QTest::currentTestFailed())
@@ -506,22 +506,22 @@ void TestBadInput::spreadPictures()
     QVERIFY(tarot);
 
     for (SpreadIndex k = 0; k < 8; ++k) {
-        clickRow(tarot->lstOption, k);
-        QCOMPARE(tarot->pctCard->pixmap().isNull(), !readable);
-        QCOMPARE(tarot->txtDisp->toPlainText(), SpreadByIndex(k)->description);
+        clickRow(child<QListWidget>(tarot, "lstOption"), k);
+        QCOMPARE(child<QLabel>(tarot, "pctCard")->pixmap().isNull(), !readable);
+        QCOMPARE(child<QPlainTextEdit>(tarot, "txtDisp")->toPlainText(), SpreadByIndex(k)->description);
         QCOMPARE(p.session.reading.MaxCardInSet, qint16(k));
         QCOMPARE(p.session.reading.no, SpreadByIndex(k)->cardCount);
     }
 
     ReadingWalk::choose(tarot, kThreeCards, Deck::Whole, false);
-    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
     QPointer<frmManual> manual = p.shell.existingManualPickScreen();
     QVERIFY(manual && manual->isVisible());
-    QCOMPARE(manual->picManual->pixmap().isNull(), !readable);
+    QCOMPARE(child<QLabel>(manual, "picManual")->pixmap().isNull(), !readable);
     for (int card : {20, 50, 70})
         p.platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
     for (int k = 0; k < 3; ++k)
-        QTest::mouseClick(manual->p[k], Qt::LeftButton);
+        QTest::mouseClick(child<FaceDownBox>(manual, "p", k), Qt::LeftButton);
     QVERIFY(!p.shell.existingManualPickScreen());
     checkReading(p, kThreeCards, {20, 50, 70}, {});
     if (QTest::currentTestFailed())
@@ -540,8 +540,8 @@ void TestBadInput::dictionaryMissing()
     QFile::remove(p.dictionaryPath());
     QPointer<frmOpen> open = p.start();
     QVERIFY(open);
-    clickBox(open->optDictionary);
-    QTest::mouseClick(open->cmdContd, Qt::LeftButton);
+    clickBox(child<QRadioButton>(open, "optDictionary"));
+    QTest::mouseClick(child<QPushButton>(open, "cmdContd"), Qt::LeftButton);
     QCOMPARE(p.platform.messageTexts(), QStringList{kNoDictionary});
     QCOMPARE(p.platform.messages.first().icon, MessageIcon::Error);
     QVERIFY(open && open->isVisible());
@@ -616,8 +616,8 @@ void TestBadInput::damagedDictionary()
     // The dictionary mode opens.
     QPointer<frmOpen> open = p.start();
     QVERIFY(open);
-    clickBox(open->optDictionary);
-    QTest::mouseClick(open->cmdContd, Qt::LeftButton);
+    clickBox(child<QRadioButton>(open, "optDictionary"));
+    QTest::mouseClick(child<QPushButton>(open, "cmdContd"), Qt::LeftButton);
     QCOMPARE(p.platform.messageTexts(), QStringList());
     QPointer<frmMDI> frame = p.shell.existingMainWindow();
     QVERIFY(frame && frame->isVisible());
@@ -726,8 +726,8 @@ void TestBadInput::damagedUpdateFile()
 
     QPointer<frmOpen> open = p.start();
     QVERIFY(open);
-    clickBox(open->optDictionary);
-    QTest::mouseClick(open->cmdContd, Qt::LeftButton);
+    clickBox(child<QRadioButton>(open, "optDictionary"));
+    QTest::mouseClick(child<QPushButton>(open, "cmdContd"), Qt::LeftButton);
     QPointer<frmMDI> frame = p.shell.existingMainWindow();
     QVERIFY(frame && frame->isVisible());
     QCOMPARE(listed(frame), intact);

@@ -92,6 +92,7 @@ public:
     // Opens Kesto's own article of the card in the dictionary browser, online or not.
     void openKestoArticle();
 
+private:
     QLabel *picture = nullptr;
     QLabel *lblName = nullptr;
     QLabel *lblLie = nullptr;

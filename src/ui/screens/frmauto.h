@@ -149,10 +149,12 @@ public:
     // fits in the visible client area, with the table's window moved to its top left.
     void fitToWindow();
 
+private:
     QList<QLabel *> p;
     QList<QLabel *> lbl;
     QLabel *Img = nullptr;
 
+public:
     // The card picture loaded for turning, the last result, the background and the cancel
     // flag of RotateImage.
     CardTurner turner;

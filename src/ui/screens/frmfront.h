@@ -39,6 +39,7 @@ public:
     // either case, the blank, backspace (8) and delete (127).
     static bool isAcceptedCharacter(QChar c);
 
+private:
     QLabel *Image1 = nullptr;
     QLabel *lblName = nullptr;
     QLineEdit *txtName = nullptr;
@@ -64,6 +65,7 @@ public:
     QAction *mnuBack = nullptr;
     QAction *mnuExit = nullptr;
 
+public:
     // Closes the screen as a step to another one: the program goes on.
     void closeForNavigation();
 

@@ -75,6 +75,7 @@ public:
     // True from the last pick until the screen has closed.
     bool isCompleting() const { return m_completing; }
 
+private:
     QFrame *fraPictures = nullptr;
     QList<FaceDownBox *> p;
     QLabel *picManual = nullptr;
@@ -93,6 +94,7 @@ public:
     QAction *mnuStart = nullptr;
     QAction *mnuExit = nullptr;
 
+public:
     // The chosen spread, by list name and by place in the list.
     QString screenSpreadName;
     qint16 screenSpreadIndex = 0;

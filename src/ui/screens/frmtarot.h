@@ -47,6 +47,7 @@ public:
     void mnuExit_Click();
     void Label6_Click();
 
+private:
     QLabel *lblInfo = nullptr;
     QPlainTextEdit *txtQ = nullptr;
     QPlainTextEdit *txtDisp = nullptr;
@@ -75,6 +76,7 @@ public:
     QAction *mnuBack = nullptr;
     QAction *mnuExit = nullptr;
 
+public:
     // Closes the screen as a step to another one: the program goes on.
     void closeForNavigation();
 

@@ -29,6 +29,7 @@ public:
     void Label61_Click();
     void Label7_Click();
 
+private:
     QLabel *lblHeading = nullptr;
     QRadioButton *optReading = nullptr;
     QRadioButton *optDictionary = nullptr;
@@ -38,6 +39,7 @@ public:
     // Opens the reading journal (also Ctrl+J).
     QPushButton *cmdJournal = nullptr;
 
+public:
     // Closes the screen as a step to another one: the program goes on.
     void closeForNavigation();
 

@@ -4,6 +4,7 @@
 // a card box is expected to show.
 #include "ui/mainwindow/frmmdi.h"
 #include "appfixture.h"
+#include "findchild.h"
 #include "core/platform/regularfile.h"
 #include "core/reading/deck.h"
 #include "core/reading/draw.h"
@@ -74,11 +75,11 @@ struct ReadingWalk : BasicAppFixture<PausingPlatform>
     {
         shell.showModeScreen();
         frmOpen *open = shell.modeScreen();
-        clickBox(open->optReading);
-        QTest::mouseClick(open->cmdContd, Qt::LeftButton);
+        clickBox(child<QRadioButton>(open, "optReading"));
+        QTest::mouseClick(child<QPushButton>(open, "cmdContd"), Qt::LeftButton);
         frmFront *front = shell.querentScreen();
-        QTest::keyClicks(front->txtName, name);
-        QTest::mouseClick(front->cmdNext, Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(front, "txtName"), name);
+        QTest::mouseClick(child<QPushButton>(front, "cmdNext"), Qt::LeftButton);
         return shell.spreadScreen();
     }
 
@@ -86,16 +87,16 @@ struct ReadingWalk : BasicAppFixture<PausingPlatform>
     // be ticked by hand; they are set directly, as if they had got through.
     static void choose(frmTarot *tarot, int spread, Deck deck, bool reversed)
     {
-        clickRow(tarot->lstOption, spread);
-        if (tarot->chkRev->isChecked() != reversed)
-            clickBox(tarot->chkRev);
+        clickRow(child<QListWidget>(tarot, "lstOption"), spread);
+        if (child<QCheckBox>(tarot, "chkRev")->isChecked() != reversed)
+            clickBox(child<QCheckBox>(tarot, "chkRev"));
         if (deck == Deck::Major)
-            clickBox(tarot->chkHA);
+            clickBox(child<QCheckBox>(tarot, "chkHA"));
         else if (deck == Deck::Minor)
-            clickBox(tarot->chkLA);
+            clickBox(child<QCheckBox>(tarot, "chkLA"));
         else if (deck == Deck::Both) {
-            tarot->chkHA->setChecked(true);
-            tarot->chkLA->setChecked(true);
+            child<QCheckBox>(tarot, "chkHA")->setChecked(true);
+            child<QCheckBox>(tarot, "chkLA")->setChecked(true);
         }
     }
 

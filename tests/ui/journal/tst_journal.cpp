@@ -48,15 +48,15 @@ void finishReading(ReadingWalk &w, int spread, Cast cast, bool reversed, const Q
     frmTarot *tarot = w.toSpreadScreen(name);
     ReadingWalk::choose(tarot, spread, Deck::Whole, reversed);
     if (cast == Cast::Automatic) {
-        QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     } else {
-        QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
         frmManual *manual = w.shell.existingManualPickScreen();
         const int count = SpreadByIndex(spread)->cardCount;
         for (int k = 0; k < count; ++k) {
             if (k == count - 1)
                 QVERIFY(w.session.journal.store()->list().isEmpty()); // nothing kept before the end
-            QTest::mouseClick(manual->p[k], Qt::LeftButton);
+            QTest::mouseClick(child<FaceDownBox>(manual, "p", k), Qt::LeftButton);
         }
     }
     QCoreApplication::processEvents();
@@ -97,10 +97,10 @@ TableView tableView(frmAuto *table)
 {
     TableView view;
     for (int i = 0; i < frmAuto::kBoxCount; ++i) {
-        view.pictures.append(boxImage(table->p[i]));
-        view.places.append(table->p[i]->pos());
-        view.boxesShown.append(table->p[i]->isVisibleTo(table));
-        view.numbersShown.append(table->lbl[i]->isVisibleTo(table));
+        view.pictures.append(boxImage(child<QLabel>(table, "p", i)));
+        view.places.append(child<QLabel>(table, "p", i)->pos());
+        view.boxesShown.append(child<QLabel>(table, "p", i)->isVisibleTo(table));
+        view.numbersShown.append(child<QLabel>(table, "lbl", i)->isVisibleTo(table));
     }
     return view;
 }
@@ -251,7 +251,8 @@ void TestJournal::everyFinishedReadingIsKept()
     QCOMPARE(w.session.journal.store()->list().size(), 1);
     // The keyboard is on the first card, not in the report.
     QVERIFY(QTest::qWaitForWindowActive(frame));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.shell.existingCardTable()->p[0]));
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget *>(child<QLabel>(w.shell.existingCardTable(), "p", 0)));
 }
 
 void TestJournal::journalTroubleLeavesTheReadingAlone()
@@ -355,7 +356,7 @@ void TestJournal::reachableFromModeScreenAndMainWindow()
     ReadingWalk w;
     w.shell.showModeScreen();
     frmOpen *open = w.shell.modeScreen();
-    QTest::mouseClick(open->cmdJournal, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(open, "cmdJournal"), Qt::LeftButton);
     QVERIFY(w.shell.existingJournal() && w.shell.existingJournal()->isVisible());
     w.shell.existingJournal()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -834,12 +835,12 @@ void TestJournal::userSpreadReadingRoundTrip()
     frmTarot *tarot = w.toSpreadScreen();
     ReadingWalk::choose(tarot, kSpreadCount, Deck::Whole, true);
     if (cast == Cast::Automatic) {
-        QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     } else {
-        QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
         frmManual *manual = w.shell.existingManualPickScreen();
         for (int k = 0; k < 12; ++k)
-            QTest::mouseClick(manual->p[k], Qt::LeftButton);
+            QTest::mouseClick(child<FaceDownBox>(manual, "p", k), Qt::LeftButton);
     }
     QCoreApplication::processEvents();
 
@@ -851,8 +852,8 @@ void TestJournal::userSpreadReadingRoundTrip()
     QList<QPoint> places;
     QList<QImage> pictures;
     for (int i = 0; i < 12; ++i) {
-        places.append(table->p[i]->pos());
-        pictures.append(boxImage(table->p[i]));
+        places.append(child<QLabel>(table, "p", i)->pos());
+        pictures.append(boxImage(child<QLabel>(table, "p", i)));
     }
     const QStringList report = reportStructure(display(w)->document());
 
@@ -868,9 +869,9 @@ void TestJournal::userSpreadReadingRoundTrip()
     table = w.shell.existingCardTable();
     QVERIFY(table->boxCount() >= 12);
     for (int i = 0; i < 12; ++i) {
-        QVERIFY(table->p[i]->isVisibleTo(table));
-        QCOMPARE(table->p[i]->pos(), places[i]);
-        QVERIFY2(boxImage(table->p[i]) == pictures[i], qPrintable(u"box %1"_s.arg(i + 1)));
+        QVERIFY(child<QLabel>(table, "p", i)->isVisibleTo(table));
+        QCOMPARE(child<QLabel>(table, "p", i)->pos(), places[i]);
+        QVERIFY2(boxImage(child<QLabel>(table, "p", i)) == pictures[i], qPrintable(u"box %1"_s.arg(i + 1)));
     }
     QCOMPARE(reportStructure(display(w)->document()), report);
 

@@ -80,7 +80,7 @@ JournalReading castReading(ReadingWalk &w, int spread, const QString &name, int 
     w.platform.fallbackStep = walkStart;
     frmTarot *tarot = w.toSpreadScreen(name);
     ReadingWalk::choose(tarot, spread, Deck::Whole, true);
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     QCoreApplication::processEvents();
     const JournalReading *shown = w.shell.existingMainWindow()->shownReading();
     return shown ? *shown : JournalReading();

@@ -87,15 +87,15 @@ void TestAccessible::cardTable()
     // A Celtic Cross with the root reversed, and a One Card reading whose position has no
     // name of its own.
     frmTarot *tarot = w->toSpreadScreen();
-    QCOMPARE(accessible(tarot->chkRev), QStringLiteral("Allow Reverse Cards"));
-    QCOMPARE(accessible(tarot->pctCard), QStringLiteral("Spread picture: Celtic Cross"));
+    QCOMPARE(accessible(child<QCheckBox>(tarot, "chkRev")), QStringLiteral("Allow Reverse Cards"));
+    QCOMPARE(accessible(child<QLabel>(tarot, "pctCard")), QStringLiteral("Spread picture: Celtic Cross"));
     ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, true);
     const QList<int> cards{12, 3, 77, 0, 45, 19, 64, 30, 22, 9};
     for (int card : cards)
         w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
     for (int i = 0; i < 10; ++i)
         w->platform.queueFractions({i == 2 ? 0.75f : 0.25f});
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table);
 
@@ -103,15 +103,16 @@ void TestAccessible::cardTable()
     for (int i = 0; i < 10; ++i) {
         const QString expected
             = QStringLiteral("%1, %2: %3").arg(i + 1).arg(PositionName(cross, i + 1), CardName(cards[i]));
-        QCOMPARE(accessible(table->p[i]), expected);
+        QCOMPARE(accessible(child<QLabel>(table, "p", i)), expected);
     }
-    QCOMPARE(accessible(table->p[1]), QStringLiteral("2, The Crossing: ") + CardName(3));
-    QCOMPARE(accessible(table->p[0], QAccessible::Description), QStringLiteral("Upright"));
-    QCOMPARE(accessible(table->p[2], QAccessible::Description), QStringLiteral("Reversed"));
-    QCOMPARE(accessible(table->p[1], QAccessible::Description),
+    QCOMPARE(accessible(child<QLabel>(table, "p", 1)), QStringLiteral("2, The Crossing: ") + CardName(3));
+    QCOMPARE(accessible(child<QLabel>(table, "p", 0), QAccessible::Description), QStringLiteral("Upright"));
+    QCOMPARE(accessible(child<QLabel>(table, "p", 2), QAccessible::Description), QStringLiteral("Reversed"));
+    QCOMPARE(accessible(child<QLabel>(table, "p", 1), QAccessible::Description),
              QStringLiteral("Laid sideways across card 1; the reading takes it upright"));
     QCOMPARE(accessible(table), QStringLiteral("Card table"));
-    QCOMPARE(accessible(table->openCloseUp(2)->picture), CardName(77) + QStringLiteral(", Reversed"));
+    QCOMPARE(accessible(child<QLabel>(table->openCloseUp(2), "closeUpPicture")),
+             CardName(77) + QStringLiteral(", Reversed"));
 
     frmMDI *frame = w->shell.existingMainWindow();
     QCOMPARE(accessible(frame->findChild<QTextEdit *>(QStringLiteral("rtbDisp1"))), QStringLiteral("Reading"));
@@ -137,21 +138,21 @@ void TestAccessible::manualPickAndSpreadScreen()
     // position has no name after its number.
     frmTarot *tarot = w->toSpreadScreen();
     ReadingWalk::choose(tarot, kOneCard, Deck::Major, false);
-    QCOMPARE(accessible(tarot->pctCard), QStringLiteral("Spread picture: One Card"));
-    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QCOMPARE(accessible(child<QLabel>(tarot, "pctCard")), QStringLiteral("Spread picture: One Card"));
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
     QPointer<frmManual> manual = w->shell.existingManualPickScreen();
     QVERIFY(manual);
-    QCOMPARE(accessible(manual->p[0]), QStringLiteral("Face-down card 1 of 22"));
-    QCOMPARE(accessible(manual->p[13]), QStringLiteral("Face-down card 14 of 22"));
-    QCOMPARE(accessible(manual->picManual), QStringLiteral("Spread picture: One Card"));
-    QCOMPARE(accessible(manual->txtDisp), QStringLiteral("Next position"));
+    QCOMPARE(accessible(child<FaceDownBox>(manual, "p", 0)), QStringLiteral("Face-down card 1 of 22"));
+    QCOMPARE(accessible(child<FaceDownBox>(manual, "p", 13)), QStringLiteral("Face-down card 14 of 22"));
+    QCOMPARE(accessible(child<QLabel>(manual, "picManual")), QStringLiteral("Spread picture: One Card"));
+    QCOMPARE(accessible(child<QPlainTextEdit>(manual, "txtDisp")), QStringLiteral("Next position"));
 
     w->platform.queueFractions({fractionFor(7, subsetOf(Deck::Major))});
-    QTest::mouseClick(manual->p[5], Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 5), Qt::LeftButton);
     QTRY_VERIFY(!manual);
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table);
-    QCOMPARE(accessible(table->p[0]), QStringLiteral("1: ") + CardName(7));
+    QCOMPARE(accessible(child<QLabel>(table, "p", 0)), QStringLiteral("1: ") + CardName(7));
 }
 
 void TestAccessible::everyReachableControlHasAName()
@@ -170,14 +171,14 @@ void TestAccessible::everyReachableControlHasAName()
     frmTarot *tarot = w->toSpreadScreen();
     QVERIFY2(unnamedControls().isEmpty(), qPrintable(unnamedControls().join(QStringLiteral(", "))));
     ReadingWalk::choose(tarot, kTwoCards, Deck::Whole, false);
-    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
     QPointer<frmManual> manual = w->shell.existingManualPickScreen();
     QVERIFY(manual);
     QVERIFY2(unnamedControls().isEmpty(), qPrintable(unnamedControls().join(QStringLiteral(", "))));
     for (int card : {4, 9})
         w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
-    QTest::mouseClick(manual->p[0], Qt::LeftButton);
-    QTest::mouseClick(manual->p[1], Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 0), Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 1), Qt::LeftButton);
     QTRY_VERIFY(!manual);
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table);
@@ -192,8 +193,8 @@ void TestAccessible::everyReachableControlHasAName()
     QTest::mouseClick(child<QPushButton>(w->shell.existingMainWindow(), "cmdRestart"), Qt::LeftButton);
     QTRY_VERIFY(w->shell.modeScreen() && w->shell.modeScreen()->isVisible());
     frmOpen *open = w->shell.modeScreen();
-    clickBox(open->optDictionary);
-    QTest::mouseClick(open->cmdContd, Qt::LeftButton);
+    clickBox(child<QRadioButton>(open, "optDictionary"));
+    QTest::mouseClick(child<QPushButton>(open, "cmdContd"), Qt::LeftButton);
     frmMDI *frame = w->shell.existingMainWindow();
     QVERIFY(frame && frame->isVisible());
     frame->webWindows()->openWebSearch();

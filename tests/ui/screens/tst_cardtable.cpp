@@ -115,7 +115,7 @@ void TestCardTable::automaticCast()
     QPointer<frmTarot> tarot = w->toSpreadScreen();
     ReadingWalk::choose(tarot, spread, deck, reversed);
     scriptCast(w->platform, deck, cards, flips);
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
 
     const CurrentReading &r = w->session.reading;
     const int n = int(cards.size());
@@ -214,18 +214,18 @@ void TestCardTable::missingOrCorruptPictureLeavesNumberedEmptyBox()
     frmTarot *tarot = w->toSpreadScreen();
     ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, true);
     scriptCast(w->platform, Deck::Whole, cards, {false, false, false, true, false, false, false, false, false, false});
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
 
     frmAuto *cast = table(*w);
     QVERIFY(cast);
     for (int i : {0, 1, 3}) {
         const LayoutPosition place = *LayoutPositionOf(kCelticCross, i + 1);
-        QVERIFY(cast->p[i]->isVisible());
-        QVERIFY(cast->p[i]->pixmap().isNull());
-        QCOMPARE(cast->p[i]->pos(), twipsPoint(cast, place.left, place.top));
-        QVERIFY(cast->lbl[i]->isVisible());
+        QVERIFY(child<QLabel>(cast, "p", i)->isVisible());
+        QVERIFY(child<QLabel>(cast, "p", i)->pixmap().isNull());
+        QCOMPARE(child<QLabel>(cast, "p", i)->pos(), twipsPoint(cast, place.left, place.top));
+        QVERIFY(child<QLabel>(cast, "lbl", i)->isVisible());
     }
-    QCOMPARE(boxImage(cast->p[2]), cardImage(w->folder, 40));
+    QCOMPARE(boxImage(child<QLabel>(cast, "p", 2)), cardImage(w->folder, 40));
     QCOMPARE(*w->session.reading.reversedCards, QList<int>{7});
     const QStringList lines = w->report().split(QLatin1Char('\n'));
     QVERIFY(lines.contains(CardTitle(5, false)));
@@ -254,19 +254,21 @@ void TestCardTable::cardsArriveOneByOneBeforeReport()
         if (!cast || !probes.empty())
             return;
         for (int i = 0; i < 3; ++i) {
-            probes.push_back(std::make_unique<EventProbe>(cast->p[i], QEvent::Paint, [&, cast, i] {
+            probes.push_back(std::make_unique<EventProbe>(child<QLabel>(cast, "p", i), QEvent::Paint, [&, cast, i] {
                 if (painted.contains(i))
                     return;
                 painted.append(i);
                 bool empty = true;
                 for (int later = i + 1; later < 3; ++later)
-                    empty = empty && (!cast->p[later]->isVisible() || cast->p[later]->pixmap().isNull());
+                    empty = empty
+                        && (!child<QLabel>(cast, "p", later)->isVisible()
+                            || child<QLabel>(cast, "p", later)->pixmap().isNull());
                 laterBoxesEmpty.append(empty);
                 reportWritten.append(w->report().contains(kClosingLineStart));
             }));
         }
     };
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
 
     QCOMPARE(painted, (QList<int>{0, 1, 2}));
     QCOMPARE(laterBoxesEmpty, (QList<bool>{true, true, true}));
@@ -288,14 +290,14 @@ void TestCardTable::inputWaitsWhileCasting()
         if (tried || !cast || !tarot)
             return;
         tried = true;
-        QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(frame, "cmdRestart"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(frame, "cmdExit"), Qt::LeftButton);
         // The close boxes of the main window and the spread screen.
         frame->windowHandle()->close();
         tarot->windowHandle()->close();
     };
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
 
     QVERIFY(tried);
     QCOMPARE(w->platform.endCount, 0);
@@ -310,7 +312,7 @@ void TestCardTable::afterTheReading()
 {
     frmTarot *tarot = w->toSpreadScreen(QStringLiteral("Ann"));
     ReadingWalk::choose(tarot, kOneCard, Deck::Whole, true);
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     QPointer<frmMDI> frame = w->shell.existingMainWindow();
     QPointer<frmAuto> first = table(*w);
     const QString report = w->report();
@@ -329,14 +331,14 @@ void TestCardTable::afterTheReading()
     QVERIFY(w->shell.modeScreen()->isVisible());
     tarot = w->toSpreadScreen(QStringLiteral("Bob"));
     ReadingWalk::choose(tarot, kTwoCards, Deck::Whole, false);
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     frmMDI *second = w->shell.existingMainWindow();
     QVERIFY(second && second->isVisible());
     QCOMPARE(second->findChild<QLineEdit *>(QStringLiteral("txtName"))->text(), QStringLiteral("Bob"));
     frmAuto *cast = table(*w);
     QVERIFY(cast);
-    QVERIFY(cast->p[1]->isVisible());
-    QVERIFY(!cast->p[2]->isVisible());
+    QVERIFY(child<QLabel>(cast, "p", 1)->isVisible());
+    QVERIFY(!child<QLabel>(cast, "p", 2)->isVisible());
     QCOMPARE(w->report().count(kClosingLineStart), 1);
     QCOMPARE(w->platform.endCount, 0);
 }
@@ -362,7 +364,7 @@ void TestCardTable::userSpreadCast()
     ReadingWalk::choose(tarot, kSpreadCount, Deck::Whole, true);
     const QList<int> cards{12, 50, 7};
     scriptCast(w->platform, Deck::Whole, cards, {false, true, true});
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
 
     const CurrentReading &r = w->session.reading;
     QCOMPARE(*r.drawnCards, (QList<int>{12, 50, 7, 0}));
@@ -415,7 +417,7 @@ void TestCardTable::wholeDeckSpreadCast()
     for (int i = 0; i < kCardCount; ++i)
         cards.append((i * 7 + 3) % kCardCount); // every card once, in a shuffled order
     scriptCast(w->platform, Deck::Whole, cards, {});
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
 
     frmAuto *cast = table(*w);
     QVERIFY(cast && cast->isVisible());

@@ -52,17 +52,18 @@ void checkContent(CardCloseUp *closeUp, const TestFolder &folder, int spread, in
 {
     QVERIFY(closeUp);
     QCOMPARE(closeUp->index(), position - 1);
-    QCOMPARE(closeUp->lblName->text(), CardName(e.card));
-    QCOMPARE(closeUp->lblLie->text(), e.lie);
+    QCOMPARE(child<QLabel>(closeUp, "lblName")->text(), CardName(e.card));
+    QCOMPARE(child<QLabel>(closeUp, "lblLie")->text(), e.lie);
     const SpreadPosition *text = PositionText(spread, position);
-    QCOMPARE(closeUp->lblPositionMeaning->text(), text->meaning.trimmed());
-    QVERIFY(text->title.startsWith(closeUp->lblPosition->text()));
-    QCOMPARE(closeUp->lblUpright->text(), e.reversed ? QStringLiteral("Upright") : QStringLiteral("Upright (drawn)"));
-    QCOMPARE(closeUp->lblReversed->text(),
+    QCOMPARE(child<QLabel>(closeUp, "lblPositionMeaning")->text(), text->meaning.trimmed());
+    QVERIFY(text->title.startsWith(child<QLabel>(closeUp, "lblPosition")->text()));
+    QCOMPARE(child<QLabel>(closeUp, "lblUpright")->text(),
+             e.reversed ? QStringLiteral("Upright") : QStringLiteral("Upright (drawn)"));
+    QCOMPARE(child<QLabel>(closeUp, "lblReversed")->text(),
              e.reversed ? QStringLiteral("Reversed (drawn)") : QStringLiteral("Reversed"));
-    QCOMPARE(closeUp->lblUprightMeaning->text(), CardMeaning(e.card, false));
-    QCOMPARE(closeUp->lblReversedMeaning->text(), CardMeaning(e.card, true));
-    QCOMPARE(boxImage(closeUp->picture), expectedPicture(folder, e.card, e.reversed));
+    QCOMPARE(child<QLabel>(closeUp, "lblUprightMeaning")->text(), CardMeaning(e.card, false));
+    QCOMPARE(child<QLabel>(closeUp, "lblReversedMeaning")->text(), CardMeaning(e.card, true));
+    QCOMPARE(boxImage(child<QLabel>(closeUp, "closeUpPicture")), expectedPicture(folder, e.card, e.reversed));
 }
 
 const QString kUpright = QStringLiteral("Upright");
@@ -87,7 +88,7 @@ class TestCloseUp : public QObject
             w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
         for (bool flip : flips)
             w->platform.queueFractions({flip ? 0.75f : 0.25f});
-        QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
         return w->shell.existingCardTable();
     }
 
@@ -114,7 +115,7 @@ void TestCloseUp::automaticCastContent()
     checkContent(table->openCloseUp(0), w->folder, kCelticCross, 1, {12, false, kUpright});
     checkContent(table->openCloseUp(2), w->folder, kCelticCross, 3, {77, true, kReversed});
     checkContent(table->openCloseUp(1), w->folder, kCelticCross, 2, {3, false, kCrossingUpright});
-    QCOMPARE(table->closeUp()->lblPosition->text(), QStringLiteral("Card 2: The Crossing"));
+    QCOMPARE(child<QLabel>(table->closeUp(), "lblPosition")->text(), QStringLiteral("Card 2: The Crossing"));
 
     // A spread whose titles run on into their meaning shows the title without its colon.
     QCOMPARE(PositionTitleShown(SpreadByIndex(kOneCard)->listName, 1), QStringLiteral("Card 1"));
@@ -128,14 +129,14 @@ void TestCloseUp::manualPickReversedCrossingCard()
     // the report reads it reversed, and so does its close-up.
     frmTarot *tarot = w->toSpreadScreen();
     ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, true);
-    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
     QPointer<frmManual> manual = w->shell.existingManualPickScreen();
     QVERIFY(manual);
     const QList<int> cards{40, 7, 66, 1, 2, 3, 4, 5, 6, 8};
     for (qsizetype i = 0; i < cards.size(); ++i)
         w->platform.queueFractions({fractionFor(cards[i], subsetOf(Deck::Whole)), i == 2 ? 0.2f : 0.1f});
     for (int k = 0; k < 10; ++k)
-        QTest::mouseClick(manual->p[k], Qt::LeftButton);
+        QTest::mouseClick(child<FaceDownBox>(manual, "p", k), Qt::LeftButton);
     QTRY_VERIFY(!manual);
 
     frmAuto *table = w->shell.existingCardTable();
@@ -154,12 +155,12 @@ void TestCloseUp::opensFromEveryCardAndMovesAlong()
     ReadingWalk::choose(tarot, kThreeCards, Deck::Whole, false);
     for (int card : {5, 6, 7})
         w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table);
 
     for (int i = 0; i < 3; ++i) {
-        QLabel *box = table->p[i];
+        QLabel *box = child<QLabel>(table, "p", i);
         QTest::mouseDClick(box, Qt::LeftButton);
         QVERIFY(table->closeUp());
         QCOMPARE(table->closeUp()->index(), i);
@@ -185,16 +186,16 @@ void TestCloseUp::opensFromEveryCardAndMovesAlong()
     // Left and Right walk the positions and stop at either end.
     QPointer<CardCloseUp> closeUp = table->openCloseUp(0);
     QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == closeUp; }));
-    QVERIFY(!closeUp->cmdPrevious->isEnabled());
+    QVERIFY(!child<QPushButton>(closeUp, "cmdPrevious")->isEnabled());
     QTest::keyClick(closeUp, Qt::Key_Left);
     QCOMPARE(closeUp->index(), 0);
     QTest::keyClick(closeUp, Qt::Key_Right);
     QCOMPARE(closeUp->index(), 1);
-    QCOMPARE(closeUp->lblName->text(), CardName(6));
+    QCOMPARE(child<QLabel>(closeUp, "lblName")->text(), CardName(6));
     QTest::keyClick(closeUp, Qt::Key_Right);
     QTest::keyClick(closeUp, Qt::Key_Right);
     QCOMPARE(closeUp->index(), 2);
-    QVERIFY(!closeUp->cmdNext->isEnabled());
+    QVERIFY(!child<QPushButton>(closeUp, "cmdNext")->isEnabled());
     QTest::keyClick(closeUp, Qt::Key_Left);
     QCOMPARE(closeUp->index(), 1);
 
@@ -216,24 +217,24 @@ void TestCloseUp::dictionaryEntry()
     ReadingWalk::choose(tarot, kTwoCards, Deck::Whole, false);
     for (int card : {0, 1})
         w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table);
 
     CardCloseUp *closeUp = table->openCloseUp(0);
-    QVERIFY(!closeUp->cmdEntry->isEnabled());
+    QVERIFY(!child<QPushButton>(closeUp, "cmdEntry")->isEnabled());
     QVERIFY(closeUp->dictionaryLink().isEmpty());
 
     w->folder.writeFile(QStringLiteral("tarot.dll"), bytes);
     closeUp->showCard(0);
-    QVERIFY(closeUp->cmdEntry->isEnabled());
+    QVERIFY(child<QPushButton>(closeUp, "cmdEntry")->isEnabled());
     QCOMPARE(closeUp->dictionaryLink(), QStringLiteral("https://en.wikipedia.org/wiki/Death_(tarot_card)"));
 
     // The entry opens in front of the card table, with the focus, once the main window is
     // active again; the close-up is gone.
     QPointer<CardCloseUp> guard(closeUp);
     QVERIFY(QTest::qWaitForWindowActive(closeUp));
-    QTest::mouseClick(closeUp->cmdEntry, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(closeUp, "cmdEntry"), Qt::LeftButton);
     QTRY_VERIFY(!guard || !guard->isVisible());
     frmMDI *frame = w->shell.existingMainWindow();
     QVERIFY(QTest::qWaitForWindowActive(frame));
@@ -254,24 +255,24 @@ void TestCloseUp::kestoArticle()
     ReadingWalk::choose(tarot, kTwoCards, Deck::Whole, false);
     for (int card : {0, 1})
         w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table);
     QPointer<CardCloseUp> closeUp = table->openCloseUp(0);
-    QVERIFY(!closeUp->cmdArticle->isEnabled());
-    QCOMPARE(closeUp->cmdArticle->text(), QStringLiteral("Kesto &Article"));
+    QVERIFY(!child<QPushButton>(closeUp, "cmdArticle")->isEnabled());
+    QCOMPARE(child<QPushButton>(closeUp, "cmdArticle")->text(), QStringLiteral("Kesto &Article"));
 
     w->folder.copyBuiltContent();
     closeUp->showCard(0);
-    QVERIFY(closeUp->cmdArticle->isEnabled());
-    QTest::mouseClick(closeUp->cmdArticle, Qt::LeftButton);
+    QVERIFY(child<QPushButton>(closeUp, "cmdArticle")->isEnabled());
+    QTest::mouseClick(child<QPushButton>(closeUp, "cmdArticle"), Qt::LeftButton);
     QTRY_VERIFY(!closeUp || !closeUp->isVisible());
     frmMain *browser = w->shell.existingMainWindow()->webWindows()->dictionaryBrowser();
     QVERIFY(browser && browser->isVisible());
     QCOMPARE(browser->page()->requestedUrl(), ArticleUrl(QStringLiteral("death")));
 
     closeUp = table->openCloseUp(0);
-    QTest::mouseClick(closeUp->cmdEntry, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(closeUp, "cmdEntry"), Qt::LeftButton);
     const QUrl shown = browser->page()->requestedUrl();
     QCOMPARE(shown.path(), QStringLiteral("/keyword/Death"));
     QVERIFY(shown.query(QUrl::FullyDecoded).contains(closeUp ? closeUp->dictionaryLink() : QStringLiteral("Death_")));

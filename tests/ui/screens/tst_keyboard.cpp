@@ -8,6 +8,7 @@
 
 #include "ui/journal/frmjournal.h"
 #include "ui/mainwindow/frmmdi.h"
+#include "core/reading/placement.h"
 #include "core/reading/spreads.h"
 #include "ui/screens/cardcloseup.h"
 #include "ui/screens/frmauto.h"
@@ -74,7 +75,7 @@ class TestKeyboard : public QObject
         frmOpen *open = w->shell.modeScreen();
         if (!waitActive(open))
             return nullptr;
-        open->optReading->setFocus();
+        child<QRadioButton>(open, "optReading")->setFocus();
         press(Qt::Key_Space);
         press(Qt::Key_Return);
         frmFront *front = w->shell.querentScreen();
@@ -118,16 +119,16 @@ void TestKeyboard::automaticReadingByKeys()
     QVERIFY(tarot);
     // The spread list has the focus: three rows down is Three Cards; Tab to the reversed-cards
     // box and Space clears it; Ctrl+Return presses AutoCast.
-    QCOMPARE(QApplication::focusWidget(), tarot->lstOption);
+    QCOMPARE(QApplication::focusWidget(), child<QListWidget>(tarot, "lstOption"));
     for (int i = 0; i < 3; ++i)
         press(Qt::Key_Down);
     QCOMPARE(w->session.reading.spreadListIndex, 3);
-    QVERIFY(tabTo([&](QWidget *widget) { return widget == tarot->chkRev; }));
+    QVERIFY(tabTo([&](QWidget *widget) { return widget == child<QCheckBox>(tarot, "chkRev"); }));
     press(Qt::Key_Space);
-    QVERIFY(!tarot->chkRev->isChecked());
+    QVERIFY(!child<QCheckBox>(tarot, "chkRev")->isChecked());
     for (int card : {5, 6, 7})
         w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
-    QVERIFY(tarot->cmdAuto->toolTip().contains(QStringLiteral("Ctrl+Return")));
+    QVERIFY(child<QPushButton>(tarot, "cmdAuto")->toolTip().contains(QStringLiteral("Ctrl+Return")));
     press(Qt::Key_Return, Qt::ControlModifier);
 
     frmAuto *table = w->shell.existingCardTable();
@@ -138,14 +139,14 @@ void TestKeyboard::automaticReadingByKeys()
 
     // The reading opens with the focus on its first card; arrows move among the cards; Enter
     // opens the close-up, Esc closes it.
-    QTRY_COMPARE(QApplication::focusWidget(), table->p[0]);
+    QTRY_COMPARE(QApplication::focusWidget(), child<QLabel>(table, "p", 0));
     press(Qt::Key_Right);
-    QCOMPARE(QApplication::focusWidget(), table->p[1]);
+    QCOMPARE(QApplication::focusWidget(), child<QLabel>(table, "p", 1));
     press(Qt::Key_Right);
     press(Qt::Key_Right);
-    QCOMPARE(QApplication::focusWidget(), table->p[2]);
+    QCOMPARE(QApplication::focusWidget(), child<QLabel>(table, "p", 2));
     press(Qt::Key_Left);
-    QCOMPARE(QApplication::focusWidget(), table->p[1]);
+    QCOMPARE(QApplication::focusWidget(), child<QLabel>(table, "p", 1));
     press(Qt::Key_Return);
     QPointer<CardCloseUp> closeUp = table->closeUp();
     QVERIFY(closeUp);
@@ -155,10 +156,10 @@ void TestKeyboard::automaticReadingByKeys()
     QTRY_VERIFY(!closeUp);
     // The focus is back on the card the close-up showed.
     QVERIFY(waitActive(frame));
-    QTRY_COMPARE(QApplication::focusWidget(), table->p[1]);
+    QTRY_COMPARE(QApplication::focusWidget(), child<QLabel>(table, "p", 1));
 
     // Tab leaves the card table at once and comes round to it again: it never traps.
-    table->p[1]->setFocus();
+    child<QLabel>(table, "p", 1)->setFocus();
     press(Qt::Key_Tab);
     QVERIFY(!table->isAncestorOf(QApplication::focusWidget()));
     QVERIFY(tabTo([&](QWidget *widget) { return widget == child<QPushButton>(frame, "cmdRestart"); }));
@@ -167,7 +168,7 @@ void TestKeyboard::automaticReadingByKeys()
     QVERIFY(tabTo([&](QWidget *widget) { return table->isAncestorOf(widget); }));
 
     // F6 moves between the client area's window and the panels, either way.
-    table->p[2]->setFocus();
+    child<QLabel>(table, "p", 2)->setFocus();
     press(Qt::Key_F6);
     QVERIFY(!child<QMdiArea>(frame, "mdiArea")->isAncestorOf(QApplication::focusWidget()));
     press(Qt::Key_F6);
@@ -187,47 +188,49 @@ void TestKeyboard::manualPickByKeys()
     press(Qt::Key_Down); // One Card, then Two Cards: a two-card pick
     press(Qt::Key_Down);
     QCOMPARE(w->session.reading.spreadListIndex, 2);
-    QVERIFY(tarot->cmdManual->toolTip().contains(QStringLiteral("Ctrl+M")));
+    QVERIFY(child<QPushButton>(tarot, "cmdManual")->toolTip().contains(QStringLiteral("Ctrl+M")));
     press(Qt::Key_M, Qt::ControlModifier);
     QPointer<frmManual> manual = w->shell.existingManualPickScreen();
     QVERIFY(manual);
     QVERIFY(waitActive(manual));
 
     // The first face-down card has the focus; arrows move along the rows and columns.
-    QCOMPARE(QApplication::focusWidget(), manual->p[0]);
+    QCOMPARE(QApplication::focusWidget(), child<FaceDownBox>(manual, "p", 0));
     press(Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), manual->p[13]);
+    QCOMPARE(QApplication::focusWidget(), child<FaceDownBox>(manual, "p", 13));
     press(Qt::Key_Right);
-    QCOMPARE(QApplication::focusWidget(), manual->p[14]);
+    QCOMPARE(QApplication::focusWidget(), child<FaceDownBox>(manual, "p", 14));
     press(Qt::Key_Left);
     press(Qt::Key_Up);
-    QCOMPARE(QApplication::focusWidget(), manual->p[0]);
+    QCOMPARE(QApplication::focusWidget(), child<FaceDownBox>(manual, "p", 0));
     // Tab leaves the face-down table for the screen's other controls, and comes back.
     press(Qt::Key_Tab);
-    QVERIFY(!manual->fraPictures->isAncestorOf(QApplication::focusWidget()));
-    QVERIFY(tabTo([&](QWidget *widget) { return manual->fraPictures->isAncestorOf(widget); }));
-    manual->p[0]->setFocus();
+    QVERIFY(!child<QFrame>(manual, "fraPictures")->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(tabTo([&](QWidget *widget) { return child<QFrame>(manual, "fraPictures")->isAncestorOf(widget); }));
+    child<FaceDownBox>(manual, "p", 0)->setFocus();
 
     // Space picks the focused card; the focus moves on to the next one still lying there,
     // and Enter picks that one, the last: the reading is cast.
     w->platform.queueFractions({fractionFor(30, subsetOf(Deck::Whole)), 0.2f});
     w->platform.queueFractions({fractionFor(31, subsetOf(Deck::Whole)), 0.2f});
     press(Qt::Key_Space);
-    QVERIFY(manual->p[0]->isHidden());
-    QCOMPARE(manual->pickCount, qint16(1));
-    QCOMPARE(QApplication::focusWidget(), manual->p[1]);
+    QVERIFY(child<FaceDownBox>(manual, "p", 0)->isHidden());
+    // One pick counted: the text names the second position.
+    QCOMPARE(child<QPlainTextEdit>(manual, "txtDisp")->toPlainText(),
+             PositionDisplayText(*SpreadByIndex(2), 2).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(QApplication::focusWidget(), child<FaceDownBox>(manual, "p", 1));
     press(Qt::Key_Left); // the picked card is skipped: nothing lies to the left
-    QCOMPARE(QApplication::focusWidget(), manual->p[1]);
+    QCOMPARE(QApplication::focusWidget(), child<FaceDownBox>(manual, "p", 1));
     press(Qt::Key_Return);
     QTRY_VERIFY(!manual);
 
     QCOMPARE(*w->session.reading.drawnCards, (QList<int>{30, 31}));
     QVERIFY(w->report().contains(CardTitle(30, false)));
     frmAuto *table = w->shell.existingCardTable();
-    QVERIFY(table && table->p[1]->isVisible());
+    QVERIFY(table && child<QLabel>(table, "p", 1)->isVisible());
     // The main window opens with the focus on the first card.
     QVERIFY(waitActive(table));
-    QTRY_COMPARE(QApplication::focusWidget(), table->p[0]);
+    QTRY_COMPARE(QApplication::focusWidget(), child<QLabel>(table, "p", 0));
 }
 
 void TestKeyboard::linksByKeys()
@@ -236,7 +239,7 @@ void TestKeyboard::linksByKeys()
     w->shell.showModeScreen();
     frmOpen *open = w->shell.modeScreen();
     QVERIFY(waitActive(open));
-    open->cmdContd->setFocus();
+    child<QPushButton>(open, "cmdContd")->setFocus();
     press(Qt::Key_Tab);
     auto *link = qobject_cast<LinkLabel *>(QApplication::focusWidget());
     QVERIFY(link);
@@ -244,10 +247,10 @@ void TestKeyboard::linksByKeys()
     press(Qt::Key_Return);
     QCOMPARE(w->platform.openedAddresses.size(), 1);
     // A click follows it too, without taking the focus from where it was.
-    open->cmdContd->setFocus();
+    child<QPushButton>(open, "cmdContd")->setFocus();
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(w->platform.openedAddresses.size(), 2);
-    QCOMPARE(QApplication::focusWidget(), open->cmdContd);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(open, "cmdContd"));
 }
 
 void TestKeyboard::enterOnJournalButtonAndEscInJournal()
@@ -257,7 +260,7 @@ void TestKeyboard::enterOnJournalButtonAndEscInJournal()
     w->shell.showModeScreen();
     QPointer<frmOpen> open = w->shell.modeScreen();
     QVERIFY(waitActive(open));
-    QVERIFY(tabTo([&](QWidget *widget) { return widget == open->cmdJournal; }));
+    QVERIFY(tabTo([&](QWidget *widget) { return widget == child<QPushButton>(open, "cmdJournal"); }));
     press(Qt::Key_Return);
     QVERIFY(w->platform.messages.isEmpty());
     QPointer<frmJournal> journal = w->shell.existingJournal();
@@ -269,7 +272,7 @@ void TestKeyboard::enterOnJournalButtonAndEscInJournal()
     // Enter anywhere else on the mode screen is still Continue.
     open->activateWindow();
     QVERIFY(waitActive(open));
-    open->optReading->setFocus();
+    child<QRadioButton>(open, "optReading")->setFocus();
     press(Qt::Key_Space);
     press(Qt::Key_Return);
     QTRY_VERIFY(!open || !open->isVisible());
@@ -283,8 +286,8 @@ void TestKeyboard::focusShowsOnDefaultButton()
     w->shell.showModeScreen();
     frmOpen *open = w->shell.modeScreen();
     QVERIFY(waitActive(open));
-    QVERIFY(open->cmdContd->isDefault());
-    const QRect button = open->cmdContd->geometry();
+    QVERIFY(child<QPushButton>(open, "cmdContd")->isDefault());
+    const QRect button = child<QPushButton>(open, "cmdContd")->geometry();
     const QRect around = button.adjusted(-3, -3, 3, 3);
     auto ringPixels = [&] {
         const QImage shot = open->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -295,10 +298,10 @@ void TestKeyboard::focusShowsOnDefaultButton()
             pixels << shot.pixel(around.left(), y) << shot.pixel(around.right(), y);
         return pixels;
     };
-    open->optReading->setFocus(Qt::TabFocusReason);
+    child<QRadioButton>(open, "optReading")->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     const QList<QRgb> without = ringPixels();
-    open->cmdContd->setFocus(Qt::TabFocusReason);
+    child<QPushButton>(open, "cmdContd")->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     const QList<QRgb> with = ringPixels();
     QVERIFY(with != without);
@@ -339,7 +342,7 @@ void TestKeyboard::arrowsFollowTheLayout()
     const int count = SpreadByIndex(spread)->cardCount;
     for (int card = 0; card < count; ++card)
         w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table);
     QVERIFY(waitActive(table));
@@ -353,9 +356,9 @@ void TestKeyboard::arrowsFollowTheLayout()
         QCOMPARE(parts.size(), 3);
         const int from = parts[0].toInt() - 1;
         const int to = parts[2] == u"-" ? from : parts[2].toInt() - 1;
-        table->p[from]->setFocus();
+        child<QLabel>(table, "p", from)->setFocus();
         press(keys.value(parts[1]));
-        QVERIFY2(QApplication::focusWidget() == table->p[to], qPrintable(move));
+        QVERIFY2(QApplication::focusWidget() == child<QLabel>(table, "p", to), qPrintable(move));
     }
 
     // Over every card and arrow: the focus goes to a card lying that way (its centre further
@@ -365,13 +368,15 @@ void TestKeyboard::arrowsFollowTheLayout()
     while (!queue.isEmpty()) {
         const int from = queue.takeFirst();
         for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-            table->p[from]->setFocus();
+            child<QLabel>(table, "p", from)->setFocus();
             press(it.value());
-            const int to = table->p.indexOf(qobject_cast<QLabel *>(QApplication::focusWidget()));
+            const int to
+                = controlArray<QLabel>(table, "p").indexOf(qobject_cast<QLabel *>(QApplication::focusWidget()));
             QVERIFY(to >= 0 && to < count);
             if (to == from)
                 continue;
-            const QPoint step = table->p[to]->geometry().center() - table->p[from]->geometry().center();
+            const QPoint step = child<QLabel>(table, "p", to)->geometry().center()
+                - child<QLabel>(table, "p", from)->geometry().center();
             const int along = it.key() == u"Left" ? -step.x()
                 : it.key() == u"Right"            ? step.x()
                 : it.key() == u"Up"               ? -step.y()

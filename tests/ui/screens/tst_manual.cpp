@@ -51,7 +51,7 @@ void scriptPick(FakePlatform &platform, Deck deck, const QList<int> &cards, cons
 int visibleFaceDown(const frmManual *manual)
 {
     int count = 0;
-    for (const FaceDownBox *box : manual->p)
+    for (const FaceDownBox *box : controlArray<FaceDownBox>(manual, "p"))
         count += box->isVisible() && box->isEnabled() ? 1 : 0;
     return count;
 }
@@ -79,7 +79,7 @@ class TestManual : public QObject
     {
         frmTarot *tarot = w->toSpreadScreen();
         ReadingWalk::choose(tarot, spread, deck, reversed);
-        QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
         return w->shell.existingManualPickScreen();
     }
 
@@ -225,20 +225,20 @@ void TestManual::manualPick()
     // The face-down table offers the chosen part of the deck; the text names position 1.
     const int offered = deck == Deck::Major ? 22 : deck == Deck::Minor ? 56 : 78;
     QCOMPARE(visibleFaceDown(manual), offered);
-    QVERIFY(!manual->p[1]->pixmap().isNull());
-    QCOMPARE(manual->p[1]->frameShape(), QFrame::NoFrame);
-    QCOMPARE(manual->p[0]->frameShape(), QFrame::Panel);
-    QVERIFY(!manual->picManual->pixmap().isNull());
-    QVERIFY(!manual->picMessage->isVisible());
-    QCOMPARE(manual->txtDisp->toPlainText(), positionText(spread, 1));
+    QVERIFY(!child<FaceDownBox>(manual, "p", 1)->pixmap().isNull());
+    QCOMPARE(child<FaceDownBox>(manual, "p", 1)->frameShape(), QFrame::NoFrame);
+    QCOMPARE(child<FaceDownBox>(manual, "p", 0)->frameShape(), QFrame::Panel);
+    QVERIFY(!child<QLabel>(manual, "picManual")->pixmap().isNull());
+    QVERIFY(!child<QFrame>(manual, "picMessage")->isVisible());
+    QCOMPARE(child<QPlainTextEdit>(manual, "txtDisp")->toPlainText(), positionText(spread, 1));
     QCOMPARE(w->session.reading.isManualPick, FlagTrue);
 
     // Every click but the last takes a card off the table and names the next position.
     for (int k = 0; k + 1 < n; ++k) {
-        QTest::mouseClick(manual->p[clicks[k]], Qt::LeftButton);
-        QVERIFY(!manual->p[clicks[k]]->isVisible());
-        QVERIFY(!manual->p[clicks[k]]->isEnabled());
-        QCOMPARE(manual->txtDisp->toPlainText(), positionText(spread, k + 2));
+        QTest::mouseClick(child<FaceDownBox>(manual, "p", clicks[k]), Qt::LeftButton);
+        QVERIFY(!child<FaceDownBox>(manual, "p", clicks[k])->isVisible());
+        QVERIFY(!child<FaceDownBox>(manual, "p", clicks[k])->isEnabled());
+        QCOMPARE(child<QPlainTextEdit>(manual, "txtDisp")->toPlainText(), positionText(spread, k + 2));
     }
     QVERIFY(!IsArrayDimensioned(w->session.reading.drawnCards));
     QCOMPARE(w->platform.fractionsServed, 0);
@@ -249,18 +249,18 @@ void TestManual::manualPick()
     bool panelAtPause = false;
     QString textAtPause;
     w->platform.onPause = [&] {
-        panelAtPause = manual->picMessage->isVisible();
-        textAtPause = manual->txtDisp->toPlainText();
+        panelAtPause = child<QFrame>(manual, "picMessage")->isVisible();
+        textAtPause = child<QPlainTextEdit>(manual, "txtDisp")->toPlainText();
     };
     QStringList textsWhileLaying;
     w->platform.onYield = [&] {
         if (!manual)
             return;
-        const QString text = manual->txtDisp->toPlainText();
+        const QString text = child<QPlainTextEdit>(manual, "txtDisp")->toPlainText();
         if (textsWhileLaying.isEmpty() || textsWhileLaying.last() != text)
             textsWhileLaying.append(text);
     };
-    QTest::mouseClick(manual->p[clicks.last()], Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", clicks.last()), Qt::LeftButton);
 
     QVERIFY(panelAtPause);
     QCOMPARE(textAtPause, positionText(spread, n));
@@ -291,15 +291,15 @@ void TestManual::manualPick()
         QCOMPARE(*r.reversedCards, reversedCards);
 
     for (int i = 0; i < frmAuto::kBoxCount; ++i) {
-        QLabel *box = table->p[i];
+        QLabel *box = child<QLabel>(table, "p", i);
         if (i >= n) {
             QVERIFY(!box->isVisible());
-            QVERIFY(!table->lbl[i]->isVisible());
+            QVERIFY(!child<QLabel>(table, "lbl", i)->isVisible());
             continue;
         }
         const LayoutPosition place = *LayoutPositionOf(spread, i + 1);
         QVERIFY(box->isVisible() && box->isEnabled());
-        QVERIFY(table->lbl[i]->isVisible() && table->lbl[i]->isEnabled());
+        QVERIFY(child<QLabel>(table, "lbl", i)->isVisible() && child<QLabel>(table, "lbl", i)->isEnabled());
         QCOMPARE(box->pos(), twipsPoint(box, place.left, place.top));
         // The crossing card lies sideways even when it was recorded reversed.
         const QImage upright = cardImage(w->folder, cards[i]);
@@ -326,8 +326,8 @@ void TestManual::manualPick()
 void TestManual::clicksDuringCompletionAreBlocked()
 {
     QPointer<frmManual> manual = openManual(kThreeCards, Deck::Whole, true);
-    QTest::mouseClick(manual->p[0], Qt::LeftButton);
-    QTest::mouseClick(manual->p[1], Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 0), Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 1), Qt::LeftButton);
 
     // While the cards are laid out, the user clicks further face-down cards and Back, a click
     // reaches the handler itself, and the close box is pressed: none of it starts a second
@@ -338,13 +338,14 @@ void TestManual::clicksDuringCompletionAreBlocked()
         if (tried || !manual)
             return;
         tried = true;
-        QTest::mouseClick(manual->p[10], Qt::LeftButton);
-        QTest::mouseClick(manual->cmdBack, Qt::LeftButton);
+        QTest::mouseClick(child<FaceDownBox>(manual, "p", 10), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(manual, "cmdBack"), Qt::LeftButton);
         manual->p_Click(11);
         manual->windowHandle()->close();
-        stillOnTable = manual->p[10]->isVisible() && manual->p[11]->isVisible() && manual->isVisible();
+        stillOnTable = child<FaceDownBox>(manual, "p", 10)->isVisible()
+            && child<FaceDownBox>(manual, "p", 11)->isVisible() && manual->isVisible();
     };
-    QTest::mouseClick(manual->p[2], Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 2), Qt::LeftButton);
 
     QVERIFY(tried);
     QVERIFY(stillOnTable);
@@ -368,18 +369,18 @@ void TestManual::missingPictureLeavesNumberedEmptyBox()
     scriptPick(w->platform, Deck::Whole, cards,
                {0.25f, 0.875f, 0.25f, 0.875f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f});
     for (int k = 0; k < 10; ++k)
-        QTest::mouseClick(manual->p[k], Qt::LeftButton);
+        QTest::mouseClick(child<FaceDownBox>(manual, "p", k), Qt::LeftButton);
 
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table);
     for (int i : {0, 1, 3}) {
         const LayoutPosition place = *LayoutPositionOf(kCelticCross, i + 1);
-        QVERIFY(table->p[i]->isVisible());
-        QVERIFY(table->p[i]->pixmap().isNull());
-        QCOMPARE(table->p[i]->pos(), twipsPoint(table, place.left, place.top));
-        QVERIFY(table->lbl[i]->isVisible());
+        QVERIFY(child<QLabel>(table, "p", i)->isVisible());
+        QVERIFY(child<QLabel>(table, "p", i)->pixmap().isNull());
+        QCOMPARE(child<QLabel>(table, "p", i)->pos(), twipsPoint(table, place.left, place.top));
+        QVERIFY(child<QLabel>(table, "lbl", i)->isVisible());
     }
-    QCOMPARE(boxImage(table->p[2]), cardImage(w->folder, 32));
+    QCOMPARE(boxImage(child<QLabel>(table, "p", 2)), cardImage(w->folder, 32));
     QCOMPARE(*w->session.reading.reversedCards, (QList<int>{31, 33}));
     QCOMPARE(w->report().count(kClosingLineStart), 1);
     QVERIFY(w->report().split(QLatin1Char('\n')).contains(CardTitle(33, true)));
@@ -402,8 +403,8 @@ void TestManual::leavingBeforeTheLastPick()
     QFETCH(bool, ends);
 
     QPointer<frmManual> manual = openManual(kCelticCross, Deck::Whole, true);
-    QTest::mouseClick(manual->p[3], Qt::LeftButton);
-    QTest::mouseClick(manual->p[4], Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 3), Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 4), Qt::LeftButton);
     if (how.isEmpty())
         manual->close();
     else if (auto *button = manual->findChild<QPushButton *>(how))
@@ -421,40 +422,44 @@ void TestManual::leavingBeforeTheLastPick()
     // The querent screen; the next reading starts with a full face-down table.
     QVERIFY(querentScreenShown());
     frmFront *front = w->shell.querentScreen();
-    QTest::keyClicks(front->txtName, QStringLiteral("Bob"));
-    QTest::mouseClick(front->cmdNext, Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(front, "txtName"), QStringLiteral("Bob"));
+    QTest::mouseClick(child<QPushButton>(front, "cmdNext"), Qt::LeftButton);
     frmTarot *tarot = w->shell.spreadScreen();
-    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
     frmManual *next = w->shell.existingManualPickScreen();
     QVERIFY(next && next != manual);
     QCOMPARE(visibleFaceDown(next), 78);
-    QCOMPARE(next->pickCount, qint16(0));
-    QCOMPARE(next->txtDisp->toPlainText(), positionText(kCelticCross, 1));
+    QCOMPARE(child<QPlainTextEdit>(next, "txtDisp")->toPlainText(), positionText(kCelticCross, 1));
+    // Its count of picks starts again from none: the first click names the second position.
+    QTest::mouseClick(child<FaceDownBox>(next, "p", 0), Qt::LeftButton);
+    QCOMPARE(visibleFaceDown(next), 77);
+    QCOMPARE(child<QPlainTextEdit>(next, "txtDisp")->toPlainText(), positionText(kCelticCross, 2));
 }
 
 void TestManual::invitationAndFlatSecondCard()
 {
     frmTarot *tarot = w->toSpreadScreen();
     ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, false);
-    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
     frmManual *manual = w->shell.existingManualPickScreen();
     QVERIFY(manual);
 
     // The invitation stays on one line within its label.
-    QVERIFY(!manual->Label6->wordWrap());
-    QVERIFY(QFontMetrics(manual->Label6->font()).horizontalAdvance(manual->Label6->text())
-            <= manual->Label6->contentsRect().width());
+    QVERIFY(!child<LinkLabel>(manual, "Label6")->wordWrap());
+    QVERIFY(QFontMetrics(child<LinkLabel>(manual, "Label6")->font())
+                .horizontalAdvance(child<LinkLabel>(manual, "Label6")->text())
+            <= child<LinkLabel>(manual, "Label6")->contentsRect().width());
 
     // The second face-down card has no border: it shows what its neighbour shows inside its
     // border, and around that the plain background, not a dark edge of the picture.
-    QCOMPARE(manual->p[1]->frameShape(), QFrame::NoFrame);
-    const QImage flat = manual->p[1]->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage framed = manual->p[2]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(child<FaceDownBox>(manual, "p", 1)->frameShape(), QFrame::NoFrame);
+    const QImage flat = child<FaceDownBox>(manual, "p", 1)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage framed = child<FaceDownBox>(manual, "p", 2)->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(flat.size(), framed.size());
-    const int border = manual->p[2]->frameWidth();
+    const int border = child<FaceDownBox>(manual, "p", 2)->frameWidth();
     const QRect inside = flat.rect().adjusted(border, border, -border, -border);
     QCOMPARE(flat.copy(inside), framed.copy(inside));
-    const QRgb background = manual->p[1]->palette().color(QPalette::Window).rgb();
+    const QRgb background = child<FaceDownBox>(manual, "p", 1)->palette().color(QPalette::Window).rgb();
     for (int x = 0; x < flat.width(); ++x) {
         QCOMPARE(flat.pixel(x, 0), background);
         QCOMPARE(flat.pixel(x, flat.height() - 1), background);
@@ -482,26 +487,27 @@ void TestManual::userSpreadPick()
 
     frmTarot *tarot = w->toSpreadScreen();
     ReadingWalk::choose(tarot, kSpreadCount, Deck::Whole, true);
-    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
     QPointer<frmManual> manual = w->shell.existingManualPickScreen();
     QVERIFY(manual && manual->isVisible());
-    QCOMPARE(manual->picManual->accessibleName(), QStringLiteral("Spread picture: Crossroads"));
-    QVERIFY(!manual->picManual->pixmap().isNull());
-    QCOMPARE(manual->txtDisp->toPlainText(), QStringLiteral("The Walker\nWho stands here."));
-    QTest::mouseClick(manual->p[10], Qt::LeftButton);
-    QCOMPARE(manual->txtDisp->toPlainText(), QStringLiteral("Across:  What stands in the way."));
-    QTest::mouseClick(manual->p[11], Qt::LeftButton);
-    QTest::mouseClick(manual->p[12], Qt::LeftButton);
+    QCOMPARE(child<QLabel>(manual, "picManual")->accessibleName(), QStringLiteral("Spread picture: Crossroads"));
+    QVERIFY(!child<QLabel>(manual, "picManual")->pixmap().isNull());
+    QCOMPARE(child<QPlainTextEdit>(manual, "txtDisp")->toPlainText(), QStringLiteral("The Walker\nWho stands here."));
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 10), Qt::LeftButton);
+    QCOMPARE(child<QPlainTextEdit>(manual, "txtDisp")->toPlainText(),
+             QStringLiteral("Across:  What stands in the way."));
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 11), Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 12), Qt::LeftButton);
 
     const QList<int> cards{30, 45, 3, 60};
     scriptPick(w->platform, Deck::Whole, cards, QList<float>{0.25f, 0.875f, 0.875f, 0.25f});
-    QTest::mouseClick(manual->p[13], Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", 13), Qt::LeftButton);
     QVERIFY(!w->shell.existingManualPickScreen());
 
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table && table->isVisible());
     for (int i = 0; i < cards.size(); ++i) {
-        QLabel *box = table->p[i];
+        QLabel *box = child<QLabel>(table, "p", i);
         const SpreadPlace &place = own.positions.at(i);
         QVERIFY(box->isVisible());
         QCOMPARE(box->pos(), twipsPoint(box, place.originTwips.x(), place.originTwips.y()));
@@ -510,7 +516,7 @@ void TestManual::userSpreadPick()
         QCOMPARE(boxImage(box), expected);
     }
     for (int i = int(cards.size()); i < frmAuto::kBoxCount; ++i)
-        QVERIFY(!table->p[i]->isVisible());
+        QVERIFY(!child<QLabel>(table, "p", i)->isVisible());
 
     const QString text = w->report();
     QVERIFY(text.contains(QStringLiteral("Spread Type - Crossroads\n") + own.description));
@@ -541,24 +547,24 @@ void TestManual::wholeDeckSpreadPick()
 
     frmTarot *tarot = w->toSpreadScreen();
     ReadingWalk::choose(tarot, kSpreadCount, Deck::Whole, false);
-    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
     QPointer<frmManual> manual = w->shell.existingManualPickScreen();
     QVERIFY(manual);
     QList<int> cards;
     for (int i = 0; i < kCardCount; ++i)
         cards.append((i * 11 + 5) % kCardCount);
     for (int k = 0; k + 1 < kCardCount; ++k)
-        QTest::mouseClick(manual->p[k], Qt::LeftButton);
-    QCOMPARE(manual->txtDisp->toPlainText(), QStringLiteral("Place 78\n"));
+        QTest::mouseClick(child<FaceDownBox>(manual, "p", k), Qt::LeftButton);
+    QCOMPARE(child<QPlainTextEdit>(manual, "txtDisp")->toPlainText(), QStringLiteral("Place 78\n"));
     scriptPick(w->platform, Deck::Whole, cards, {});
-    QTest::mouseClick(manual->p[kCardCount - 1], Qt::LeftButton);
+    QTest::mouseClick(child<FaceDownBox>(manual, "p", kCardCount - 1), Qt::LeftButton);
 
     QCOMPARE(*w->session.reading.drawnCards, cards);
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table);
     QCOMPARE(table->boxCount(), kMaxSpreadPositions);
     for (int i = 0; i < kMaxSpreadPositions; ++i) {
-        QLabel *box = table->p[i];
+        QLabel *box = child<QLabel>(table, "p", i);
         const SpreadPlace &place = own.positions.at(i);
         QVERIFY(box->isVisible());
         QCOMPARE(box->pos(), twipsPoint(box, place.originTwips.x(), place.originTwips.y()));

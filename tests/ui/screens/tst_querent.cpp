@@ -96,8 +96,8 @@ private:
 void TestQuerent::tabOrder()
 {
     frmFront *front = f->openScreen();
-    QVERIFY(front->txtName->hasFocus());
-    QStringList order{front->txtName->objectName()};
+    QVERIFY(child<QLineEdit>(front, "txtName")->hasFocus());
+    QStringList order{child<QLineEdit>(front, "txtName")->objectName()};
     for (int i = 0; i < 9; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order.append(QApplication::focusWidget()->objectName());
@@ -163,7 +163,7 @@ void TestQuerent::keyFilter()
 void TestQuerent::everyTypingRouteIsFiltered()
 {
     frmFront *front = f->openScreen();
-    QLineEdit *name = front->txtName;
+    QLineEdit *name = child<QLineEdit>(front, "txtName");
     name->setFocus();
     // Keys typed with Alt, Meta or AltGr held still type their text.
     QTest::sendKeyEvent(QTest::Click, name, Qt::Key_2, QStringLiteral("2"), Qt::AltModifier);
@@ -179,9 +179,9 @@ void TestQuerent::everyTypingRouteIsFiltered()
     };
     commit(name, QStringLiteral("\u00e97!"));
     commit(name, QStringLiteral("Bo"));
-    commit(front->txtCountry, QStringLiteral("\u00e9"));
+    commit(child<QLineEdit>(front, "txtCountry"), QStringLiteral("\u00e9"));
     QCOMPARE(name->text(), QStringLiteral("aBo"));
-    QCOMPARE(front->txtCountry->text(), QString());
+    QCOMPARE(child<QLineEdit>(front, "txtCountry")->text(), QString());
     QCOMPARE(f->platform.messageTexts(), (QStringList{kNameMessage, kNameMessage, kNameMessage, kCountryMessage}));
 }
 
@@ -217,21 +217,22 @@ void TestQuerent::rejectedKeyPutsFocusBack()
 {
     frmFront *front = f->openScreen();
     // The message box takes the focus while it is shown.
-    f->platform.onMessage = [front](const FakePlatform::Message &) { front->cmdNext->setFocus(); };
-    front->txtCountry->setFocus();
-    QTest::keyClick(front->txtCountry, '7');
+    f->platform.onMessage
+        = [front](const FakePlatform::Message &) { child<QPushButton>(front, "cmdNext")->setFocus(); };
+    child<QLineEdit>(front, "txtCountry")->setFocus();
+    QTest::keyClick(child<QLineEdit>(front, "txtCountry"), '7');
     QCOMPARE(f->platform.messageTexts(), QStringList{kCountryMessage});
-    QVERIFY(front->txtCountry->hasFocus());
-    QCOMPARE(front->txtCountry->text(), QString());
+    QVERIFY(child<QLineEdit>(front, "txtCountry")->hasFocus());
+    QCOMPARE(child<QLineEdit>(front, "txtCountry")->text(), QString());
 }
 
 void TestQuerent::pasteShortcutIsDiscarded()
 {
     frmFront *front = f->openScreen();
     QGuiApplication::clipboard()->setText(QStringLiteral("12 Main St"));
-    QTest::keyClicks(front->txtName, QStringLiteral("Ann"));
-    QTest::keyClick(front->txtName, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(front->txtName->text(), QStringLiteral("Ann"));
+    QTest::keyClicks(child<QLineEdit>(front, "txtName"), QStringLiteral("Ann"));
+    QTest::keyClick(child<QLineEdit>(front, "txtName"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(child<QLineEdit>(front, "txtName")->text(), QStringLiteral("Ann"));
     QCOMPARE(f->platform.messageTexts(), QStringList{kNameMessage});
 }
 
@@ -263,21 +264,21 @@ void TestQuerent::nextStoresValues()
     QFETCH(QString, dob);
 
     frmFront *front = f->openScreen();
-    QCOMPARE(front->cmbDate->count(), 31);
-    QCOMPARE(front->cmbMonth->count(), 12);
-    QCOMPARE(front->cmbYear->count(), 151);
-    QCOMPARE(front->cmbYear->itemText(150), QStringLiteral("2050"));
+    QCOMPARE(child<QComboBox>(front, "cmbDate")->count(), 31);
+    QCOMPARE(child<QComboBox>(front, "cmbMonth")->count(), 12);
+    QCOMPARE(child<QComboBox>(front, "cmbYear")->count(), 151);
+    QCOMPARE(child<QComboBox>(front, "cmbYear")->itemText(150), QStringLiteral("2050"));
 
-    QTest::keyClicks(front->txtName, QStringLiteral(" Ann "));
-    QTest::keyClicks(front->txtCountry, QStringLiteral("Peru  "));
-    QTest::keyClicks(front->txtQuestion, QStringLiteral("  Why? "));
+    QTest::keyClicks(child<QLineEdit>(front, "txtName"), QStringLiteral(" Ann "));
+    QTest::keyClicks(child<QLineEdit>(front, "txtCountry"), QStringLiteral("Peru  "));
+    QTest::keyClicks(child<QPlainTextEdit>(front, "txtQuestion"), QStringLiteral("  Why? "));
     if (!month.isEmpty())
-        typeInto(front->cmbMonth, month);
+        typeInto(child<QComboBox>(front, "cmbMonth"), month);
     if (!date.isEmpty())
-        typeInto(front->cmbDate, date);
+        typeInto(child<QComboBox>(front, "cmbDate"), date);
     if (!year.isEmpty())
-        typeInto(front->cmbYear, year);
-    QTest::mouseClick(front->cmdNext, Qt::LeftButton);
+        typeInto(child<QComboBox>(front, "cmbYear"), year);
+    QTest::mouseClick(child<QPushButton>(front, "cmdNext"), Qt::LeftButton);
 
     const CurrentReading &r = f->session.reading;
     QCOMPARE(r.strName, QStringLiteral(" Ann "));
@@ -326,22 +327,22 @@ void TestQuerent::resetClearsBoxesOnly()
 {
     f->session.reading.strName = QStringLiteral("Earlier");
     frmFront *front = f->openScreen();
-    QTest::keyClicks(front->txtName, QStringLiteral("Ann"));
-    QTest::keyClicks(front->txtCountry, QStringLiteral("Peru"));
-    QTest::keyClicks(front->txtQuestion, QStringLiteral("Why?"));
-    typeInto(front->cmbMonth, QStringLiteral("Month"));
-    front->cmbDate->setCurrentIndex(20);
-    front->cmbYear->setCurrentIndex(3);
-    front->cmdNext->setFocus();
+    QTest::keyClicks(child<QLineEdit>(front, "txtName"), QStringLiteral("Ann"));
+    QTest::keyClicks(child<QLineEdit>(front, "txtCountry"), QStringLiteral("Peru"));
+    QTest::keyClicks(child<QPlainTextEdit>(front, "txtQuestion"), QStringLiteral("Why?"));
+    typeInto(child<QComboBox>(front, "cmbMonth"), QStringLiteral("Month"));
+    child<QComboBox>(front, "cmbDate")->setCurrentIndex(20);
+    child<QComboBox>(front, "cmbYear")->setCurrentIndex(3);
+    child<QPushButton>(front, "cmdNext")->setFocus();
 
-    QTest::mouseClick(front->cmdReset, Qt::LeftButton);
-    QCOMPARE(front->txtName->text(), QString());
-    QCOMPARE(front->txtCountry->text(), QString());
-    QCOMPARE(front->txtQuestion->toPlainText(), QString());
-    QCOMPARE(front->cmbMonth->currentText(), QStringLiteral("January"));
-    QCOMPARE(front->cmbDate->currentText(), QStringLiteral("1"));
-    QCOMPARE(front->cmbYear->currentText(), QStringLiteral("1980"));
-    QVERIFY(front->txtName->hasFocus());
+    QTest::mouseClick(child<QPushButton>(front, "cmdReset"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(front, "txtName")->text(), QString());
+    QCOMPARE(child<QLineEdit>(front, "txtCountry")->text(), QString());
+    QCOMPARE(child<QPlainTextEdit>(front, "txtQuestion")->toPlainText(), QString());
+    QCOMPARE(child<QComboBox>(front, "cmbMonth")->currentText(), QStringLiteral("January"));
+    QCOMPARE(child<QComboBox>(front, "cmbDate")->currentText(), QStringLiteral("1"));
+    QCOMPARE(child<QComboBox>(front, "cmbYear")->currentText(), QStringLiteral("1980"));
+    QVERIFY(child<QLineEdit>(front, "txtName")->hasFocus());
     QCOMPARE(f->session.reading.strName, QStringLiteral("Earlier"));
     QVERIFY(front->isVisible());
 }

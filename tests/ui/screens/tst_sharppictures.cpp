@@ -81,12 +81,12 @@ class TestSharpPictures : public QObject
         for (int i = 0; i < 10; ++i) {
             const LayoutPosition &place = layout[std::size_t(i)];
             const double angle = place.quarterTurned ? 90.0 : 180.0;
-            const QPixmap shown = table->p[i]->pixmap();
+            const QPixmap shown = child<QLabel>(table, "p", i)->pixmap();
             QCOMPARE(shown.devicePixelRatio(), qreal(scale));
             QCOMPARE(pixels(shown), turned(fileAt(CardPicturePath(w->folder.path(), cards[i]), scale), angle));
             const QSize logical = place.quarterTurned ? kCardPictureSize.transposed() : kCardPictureSize;
-            QCOMPARE(table->p[i]->size(), logical);
-            QCOMPARE(table->p[i]->pos(), twipsPoint(table, place.left, place.top));
+            QCOMPARE(child<QLabel>(table, "p", i)->size(), logical);
+            QCOMPARE(child<QLabel>(table, "p", i)->pos(), twipsPoint(table, place.left, place.top));
         }
     }
 
@@ -119,7 +119,7 @@ void TestSharpPictures::cardTableFollowsItsScreen()
         w->platform.queueFractions({0.75f});
     // The main window waits, not yet shown, on the sharp screen; the cast lays the cards there.
     moveTo(w->shell.existingMainWindow(), sharpScreen());
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table);
     QCOMPARE(table->devicePixelRatioF(), 2.0);
@@ -134,9 +134,9 @@ void TestSharpPictures::cardTableFollowsItsScreen()
 
     // Zoomed, the pictures are made from the larger ones at the ratio, at the zoomed size.
     table->setZoom(frmAuto::kZoomStep);
-    const QPixmap zoomed = table->p[0]->pixmap();
+    const QPixmap zoomed = child<QLabel>(table, "p", 0)->pixmap();
     QCOMPARE(zoomed.devicePixelRatio(), 2.0);
-    QCOMPARE(zoomed.deviceIndependentSize().toSize(), table->p[0]->size());
+    QCOMPARE(zoomed.deviceIndependentSize().toSize(), child<QLabel>(table, "p", 0)->size());
     table->actualSize();
     checkTable(table, cards, 2);
 }
@@ -147,7 +147,7 @@ void TestSharpPictures::closeUp()
     ReadingWalk::choose(tarot, kOneCard, Deck::Whole, true);
     w->platform.queueFractions({fractionFor(33, subsetOf(Deck::Whole)), 0.75f});
     moveTo(w->shell.existingMainWindow(), sharpScreen());
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     frmAuto *table = w->shell.existingCardTable();
     QVERIFY(table);
     CardCloseUp *closeUp = table->openCloseUp(0);
@@ -155,13 +155,13 @@ void TestSharpPictures::closeUp()
     moveTo(closeUp, sharpScreen());
     const QString path = CardPicturePath(w->folder.path(), 33);
     // Twice the table's size at ratio 2: the four-times picture, upside down.
-    QPixmap shown = closeUp->picture->pixmap();
+    QPixmap shown = child<QLabel>(closeUp, "closeUpPicture")->pixmap();
     QCOMPARE(shown.devicePixelRatio(), 2.0);
     QCOMPARE(shown.deviceIndependentSize().toSize(), CardCloseUp::pictureSize());
     QCOMPARE(pixels(shown), halfTurn(fileAt(path, 4)));
     // On the standard screen, the twice picture.
     moveTo(closeUp, standardScreen());
-    shown = closeUp->picture->pixmap();
+    shown = child<QLabel>(closeUp, "closeUpPicture")->pixmap();
     QCOMPARE(shown.devicePixelRatio(), 1.0);
     QCOMPARE(pixels(shown), halfTurn(fileAt(path, 2)));
 }
@@ -172,31 +172,32 @@ void TestSharpPictures::spreadAndManualPickScreens()
     moveTo(tarot, sharpScreen());
     ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, false);
     const QString spread = SpreadPicturePath(w->folder.path(), kCelticCross);
-    const QPixmap shown = tarot->pctCard->pixmap();
+    const QPixmap shown = child<QLabel>(tarot, "pctCard")->pixmap();
     QCOMPARE(shown.devicePixelRatio(), 2.0);
-    const QSize room = tarot->pctCard->contentsRect().size() - QSize(4, 4);
+    const QSize room = child<QLabel>(tarot, "pctCard")->contentsRect().size() - QSize(4, 4);
     const QImage plain = fileAt(spread, 1);
     if (plain.width() <= room.width() && plain.height() <= room.height())
         QCOMPARE(pixels(shown), fileAt(spread, 2));
     QVERIFY(shown.deviceIndependentSize().width() <= room.width());
 
-    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
     frmManual *manual = w->shell.existingManualPickScreen();
     QVERIFY(manual);
     moveTo(manual, sharpScreen());
     QImage back = rgb32(QImage(QStringLiteral(":/kesto/cardback@2x.jpg")));
     back.setDevicePixelRatio(1.0);
     QVERIFY(!back.isNull());
-    for (FaceDownBox *box : {manual->p[0], manual->p[77]}) {
+    for (FaceDownBox *box : {child<FaceDownBox>(manual, "p", 0), child<FaceDownBox>(manual, "p", 77)}) {
         QCOMPARE(box->pixmap().devicePixelRatio(), 2.0);
         QCOMPARE(pixels(box->pixmap()), back);
         QCOMPARE(box->size(), QSize(px(box, 350), px(box, 600)));
     }
-    QCOMPARE(manual->picManual->pixmap().devicePixelRatio(), 2.0);
-    QCOMPARE(pixels(manual->picManual->pixmap()), fileAt(spread, 2));
+    QCOMPARE(child<QLabel>(manual, "picManual")->pixmap().devicePixelRatio(), 2.0);
+    QCOMPARE(pixels(child<QLabel>(manual, "picManual")->pixmap()), fileAt(spread, 2));
     moveTo(manual, standardScreen());
-    QCOMPARE(manual->p[5]->pixmap().devicePixelRatio(), 1.0);
-    QCOMPARE(pixels(manual->p[5]->pixmap()), rgb32(QImage(QStringLiteral(":/kesto/cardback.jpg"))));
+    QCOMPARE(child<FaceDownBox>(manual, "p", 5)->pixmap().devicePixelRatio(), 1.0);
+    QCOMPARE(pixels(child<FaceDownBox>(manual, "p", 5)->pixmap()),
+             rgb32(QImage(QStringLiteral(":/kesto/cardback.jpg"))));
 }
 
 QTEST_MAIN(TestSharpPictures)

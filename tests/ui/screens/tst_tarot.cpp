@@ -60,10 +60,10 @@ struct Fixture : BasicAppFixture<PausingPlatform>
         session.reading.readingMode = FlagTrue;
         shell.openQuerentScreen();
         frmFront *front = shell.querentScreen();
-        QTest::keyClicks(front->txtName, name);
-        QTest::keyClicks(front->txtCountry, country);
-        QTest::keyClicks(front->txtQuestion, question);
-        QTest::mouseClick(front->cmdNext, Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(front, "txtName"), name);
+        QTest::keyClicks(child<QLineEdit>(front, "txtCountry"), country);
+        QTest::keyClicks(child<QPlainTextEdit>(front, "txtQuestion"), question);
+        QTest::mouseClick(child<QPushButton>(front, "cmdNext"), Qt::LeftButton);
         frmTarot *tarot = shell.spreadScreen();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(tarot)); }();
         return tarot;
@@ -142,8 +142,9 @@ void TestTarot::loadShowsQuerentAndResetsCast()
 
     frmTarot *tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), QStringLiteral("Will I travel?"));
     // The date boxes were left as they were: the information line shows the composed date.
-    QCOMPARE(tarot->lblInfo->text(), QStringLiteral("Name: Ann     Date: January 1, 1980     Country: Peru"));
-    QCOMPARE(tarot->txtQ->toPlainText(), QStringLiteral("Question: Will I travel?"));
+    QCOMPARE(child<QLabel>(tarot, "lblInfo")->text(),
+             QStringLiteral("Name: Ann     Date: January 1, 1980     Country: Peru"));
+    QCOMPARE(child<QPlainTextEdit>(tarot, "txtQ")->toPlainText(), QStringLiteral("Question: Will I travel?"));
 
     QCOMPARE(reading.spreadName, QStringLiteral("-1"));
     QCOMPARE(reading.cardCount, -1);
@@ -153,20 +154,20 @@ void TestTarot::loadShowsQuerentAndResetsCast()
     QCOMPARE(reading.allowReversed, FlagFalse);
     QCOMPARE(reading.isManualPick, FlagFalse);
 
-    QCOMPARE(tarot->lstOption->count(), kSpreadCount);
+    QCOMPARE(child<QListWidget>(tarot, "lstOption")->count(), kSpreadCount);
     for (int k = 0; k < kSpreadCount; ++k)
-        QCOMPARE(tarot->lstOption->item(k)->text(), SpreadByIndex(k)->listName);
-    QCOMPARE(tarot->lstOption->currentRow(), 0);
+        QCOMPARE(child<QListWidget>(tarot, "lstOption")->item(k)->text(), SpreadByIndex(k)->listName);
+    QCOMPARE(child<QListWidget>(tarot, "lstOption")->currentRow(), 0);
     QCOMPARE(reading.no, 10);
     QCOMPARE(reading.MaxCardInSet, qint16(0));
     QCOMPARE(reading.spreadListIndex, 0);
-    QCOMPARE(tarot->txtDisp->toPlainText(), SpreadByIndex(kCelticCross)->description);
-    QVERIFY(showsColour(tarot->pctCard, spreadColour(0)));
+    QCOMPARE(child<QPlainTextEdit>(tarot, "txtDisp")->toPlainText(), SpreadByIndex(kCelticCross)->description);
+    QVERIFY(showsColour(child<QLabel>(tarot, "pctCard"), spreadColour(0)));
 
-    QVERIFY(tarot->chkRev->isChecked());
-    QVERIFY(!tarot->chkHA->isChecked());
-    QVERIFY(!tarot->chkLA->isChecked());
-    QVERIFY(!tarot->picMessage->isVisible());
+    QVERIFY(child<QCheckBox>(tarot, "chkRev")->isChecked());
+    QVERIFY(!child<QCheckBox>(tarot, "chkHA")->isChecked());
+    QVERIFY(!child<QCheckBox>(tarot, "chkLA")->isChecked());
+    QVERIFY(!child<QFrame>(tarot, "picMessage")->isVisible());
 }
 
 void TestTarot::listClickShowsSpread_data()
@@ -189,14 +190,14 @@ void TestTarot::listClickShowsSpread()
     QFETCH(QString, descriptionStart);
 
     frmTarot *tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
-    clickRow(tarot->lstOption, row);
+    clickRow(child<QListWidget>(tarot, "lstOption"), row);
 
     const CurrentReading &reading = f->session.reading;
     QCOMPARE(reading.spreadListIndex, row);
     QCOMPARE(reading.MaxCardInSet, qint16(row));
     QCOMPARE(reading.no, cards);
-    QVERIFY(tarot->txtDisp->toPlainText().startsWith(descriptionStart));
-    QVERIFY(showsColour(tarot->pctCard, spreadColour(row)));
+    QVERIFY(child<QPlainTextEdit>(tarot, "txtDisp")->toPlainText().startsWith(descriptionStart));
+    QVERIFY(showsColour(child<QLabel>(tarot, "pctCard"), spreadColour(row)));
     // Choosing a spread is not casting it.
     QCOMPARE(reading.cardCount, -1);
 }
@@ -205,21 +206,23 @@ void TestTarot::missingPictureShowsNoStalePicture()
 {
     QFile::remove(f->folder.filePath(QStringLiteral("pic/c3.jpg")));
     frmTarot *tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
-    clickRow(tarot->lstOption, 2);
-    QVERIFY(showsColour(tarot->pctCard, spreadColour(2)));
+    clickRow(child<QListWidget>(tarot, "lstOption"), 2);
+    QVERIFY(showsColour(child<QLabel>(tarot, "pctCard"), spreadColour(2)));
 
-    clickRow(tarot->lstOption, 3);
-    QVERIFY(tarot->pctCard->pixmap().isNull());
-    QCOMPARE(tarot->pctCard->text(), QStringLiteral("Three Cards"));
+    clickRow(child<QListWidget>(tarot, "lstOption"), 3);
+    QVERIFY(child<QLabel>(tarot, "pctCard")->pixmap().isNull());
+    QCOMPARE(child<QLabel>(tarot, "pctCard")->text(), QStringLiteral("Three Cards"));
     // The rest of the spread's details still follow the selection.
     QCOMPARE(f->session.reading.no, 3);
-    QVERIFY(tarot->txtDisp->toPlainText().startsWith(QStringLiteral("This spread is good for someone")));
+    QVERIFY(child<QPlainTextEdit>(tarot, "txtDisp")
+                ->toPlainText()
+                .startsWith(QStringLiteral("This spread is good for someone")));
 }
 
 void TestTarot::oneSpreadStaysSelected()
 {
     frmTarot *tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
-    QListWidget *list = tarot->lstOption;
+    QListWidget *list = child<QListWidget>(tarot, "lstOption");
     clickRow(list, 2);
     const int spreadNumber = f->session.reading.no;
     const QPoint chosen = list->visualItemRect(list->item(2)).center();
@@ -261,17 +264,17 @@ void TestTarot::spreadMenuEntriesSelectByName()
     QFETCH(int, cards);
 
     frmTarot *tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
-    clickRow(tarot->lstOption, 1); // start away from every row under test
-    QCOMPARE(tarot->mnuScenario.size(), kSpreadCount);
-    QAction *action = tarot->mnuScenario.at(entry);
+    clickRow(child<QListWidget>(tarot, "lstOption"), 1); // start away from every row under test
+    QCOMPARE(controlArray<QAction>(tarot, "mnuScenario").size(), kSpreadCount);
+    QAction *action = child<QAction>(tarot, "mnuScenario", entry);
     QCOMPARE(action->text(), caption);
     action->trigger();
 
-    QCOMPARE(tarot->lstOption->currentRow(), entry);
-    QVERIFY(tarot->lstOption->item(entry)->isSelected());
+    QCOMPARE(child<QListWidget>(tarot, "lstOption")->currentRow(), entry);
+    QVERIFY(child<QListWidget>(tarot, "lstOption")->item(entry)->isSelected());
     QCOMPARE(f->session.reading.no, cards);
     QCOMPARE(f->session.reading.spreadListIndex, entry);
-    QCOMPARE(tarot->txtDisp->toPlainText(), SpreadByIndex(entry)->description);
+    QCOMPARE(child<QPlainTextEdit>(tarot, "txtDisp")->toPlainText(), SpreadByIndex(entry)->description);
 }
 
 void TestTarot::arcanaBoxesStayExclusive_data()
@@ -295,10 +298,10 @@ void TestTarot::arcanaBoxesStayExclusive()
 
     frmTarot *tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
     for (QChar c : clicks)
-        clickBox(c == QLatin1Char('H') ? tarot->chkHA : tarot->chkLA);
-    QCOMPARE(tarot->chkHA->isChecked(), major);
-    QCOMPARE(tarot->chkLA->isChecked(), minor);
-    QVERIFY(tarot->chkRev->isChecked());
+        clickBox(c == QLatin1Char('H') ? child<QCheckBox>(tarot, "chkHA") : child<QCheckBox>(tarot, "chkLA"));
+    QCOMPARE(child<QCheckBox>(tarot, "chkHA")->isChecked(), major);
+    QCOMPARE(child<QCheckBox>(tarot, "chkLA")->isChecked(), minor);
+    QVERIFY(child<QCheckBox>(tarot, "chkRev")->isChecked());
 }
 
 void TestTarot::castCopiesChoice_data()
@@ -331,13 +334,13 @@ void TestTarot::castCopiesChoice()
 
     const bool manual = start.contains(QLatin1String("anual"));
     QPointer<frmTarot> tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
-    clickRow(tarot->lstOption, row);
+    clickRow(child<QListWidget>(tarot, "lstOption"), row);
     if (!reversed)
-        clickBox(tarot->chkRev);
+        clickBox(child<QCheckBox>(tarot, "chkRev"));
     for (QChar c : arcana)
-        clickBox(c == QLatin1Char('H') ? tarot->chkHA : tarot->chkLA);
-    const bool major = tarot->chkHA->isChecked();
-    const bool minor = tarot->chkLA->isChecked();
+        clickBox(c == QLatin1Char('H') ? child<QCheckBox>(tarot, "chkHA") : child<QCheckBox>(tarot, "chkLA"));
+    const bool major = child<QCheckBox>(tarot, "chkHA")->isChecked();
+    const bool minor = child<QCheckBox>(tarot, "chkLA")->isChecked();
 
     if (auto *button = tarot->findChild<QPushButton *>(start))
         QTest::mouseClick(button, Qt::LeftButton);
@@ -369,55 +372,55 @@ void TestTarot::castCopiesChoice()
 void TestTarot::waitPanelIsPaintedBeforePause()
 {
     frmTarot *tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
-    clickBox(tarot->chkRev); // upright only: the cast waits
-    EventProbe paints(tarot->picMessage, QEvent::Paint, {});
+    clickBox(child<QCheckBox>(tarot, "chkRev")); // upright only: the cast waits
+    EventProbe paints(child<QFrame>(tarot, "picMessage"), QEvent::Paint, {});
     bool visibleAtPause = false;
     int paintsAtPause = -1;
     f->platform.onPause = [&] {
-        visibleAtPause = tarot->picMessage->isVisible();
+        visibleAtPause = child<QFrame>(tarot, "picMessage")->isVisible();
         paintsAtPause = paints.count;
     };
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
 
     QCOMPARE(f->platform.pauses, QList<int>{3000});
     QVERIFY(visibleAtPause);
     QVERIFY2(paintsAtPause > 0, "the wait panel must be on screen before the program pauses");
-    QCOMPARE(tarot->lblWait->text(), QStringLiteral("Kesto is generating the Tarot result...."));
-    QCOMPARE(tarot->lblPleaseWait->text(), QStringLiteral("Please Wait ..."));
+    QCOMPARE(child<QLabel>(tarot, "lblWait")->text(), QStringLiteral("Kesto is generating the Tarot result...."));
+    QCOMPARE(child<QLabel>(tarot, "lblPleaseWait")->text(), QStringLiteral("Please Wait ..."));
 }
 
 void TestTarot::backOpensEmptyQuerentScreenKeepingValues()
 {
     frmTarot *first = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), QStringLiteral("Why?"));
-    clickBox(first->chkRev);
-    clickBox(first->chkHA);
-    clickRow(first->lstOption, 5);
-    QTest::mouseClick(first->cmdBack, Qt::LeftButton);
+    clickBox(child<QCheckBox>(first, "chkRev"));
+    clickBox(child<QCheckBox>(first, "chkHA"));
+    clickRow(child<QListWidget>(first, "lstOption"), 5);
+    QTest::mouseClick(child<QPushButton>(first, "cmdBack"), Qt::LeftButton);
 
     QCOMPARE(f->platform.endCount, 0);
     QVERIFY(!first->isVisible());
     frmFront *front = f->shell.querentScreen();
     QVERIFY(front->isVisible());
-    QCOMPARE(front->txtName->text(), QString());
-    QCOMPARE(front->txtCountry->text(), QString());
-    QCOMPARE(front->txtQuestion->toPlainText(), QString());
-    QCOMPARE(front->cmbMonth->currentText(), QStringLiteral("January"));
-    QCOMPARE(front->cmbDate->currentText(), QStringLiteral("1"));
-    QCOMPARE(front->cmbYear->currentText(), QStringLiteral("1980"));
+    QCOMPARE(child<QLineEdit>(front, "txtName")->text(), QString());
+    QCOMPARE(child<QLineEdit>(front, "txtCountry")->text(), QString());
+    QCOMPARE(child<QPlainTextEdit>(front, "txtQuestion")->toPlainText(), QString());
+    QCOMPARE(child<QComboBox>(front, "cmbMonth")->currentText(), QStringLiteral("January"));
+    QCOMPARE(child<QComboBox>(front, "cmbDate")->currentText(), QStringLiteral("1"));
+    QCOMPARE(child<QComboBox>(front, "cmbYear")->currentText(), QStringLiteral("1980"));
     QCOMPARE(f->session.reading.strName, QStringLiteral("Ann"));
     QCOMPARE(f->session.reading.strCountry, QStringLiteral("Peru"));
     QCOMPARE(f->session.reading.strQ, QStringLiteral("Why?"));
 
     // Next again: a fresh spread screen with the new querent and its start states.
-    QTest::keyClicks(front->txtName, QStringLiteral("Bob"));
-    QTest::mouseClick(front->cmdNext, Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(front, "txtName"), QStringLiteral("Bob"));
+    QTest::mouseClick(child<QPushButton>(front, "cmdNext"), Qt::LeftButton);
     frmTarot *second = f->shell.spreadScreen();
     QVERIFY(second != first);
-    QVERIFY(second->lblInfo->text().startsWith(QStringLiteral("Name: Bob     ")));
-    QCOMPARE(second->lstOption->currentRow(), 0);
+    QVERIFY(child<QLabel>(second, "lblInfo")->text().startsWith(QStringLiteral("Name: Bob     ")));
+    QCOMPARE(child<QListWidget>(second, "lstOption")->currentRow(), 0);
     QCOMPARE(f->session.reading.no, 10);
-    QVERIFY(second->chkRev->isChecked());
-    QVERIFY(!second->chkHA->isChecked());
+    QVERIFY(child<QCheckBox>(second, "chkRev")->isChecked());
+    QVERIFY(!child<QCheckBox>(second, "chkHA")->isChecked());
     // The main window, made on the first pass, shows the querent of the second.
     QCOMPARE(f->shell.existingMainWindow()->findChild<QLineEdit *>(QStringLiteral("txtName"))->text(),
              QStringLiteral("Bob"));
@@ -452,19 +455,19 @@ void TestTarot::modeScreenToCardTable()
 {
     f->shell.showModeScreen();
     frmOpen *open = f->shell.modeScreen();
-    clickBox(open->optReading);
-    QTest::mouseClick(open->cmdContd, Qt::LeftButton);
+    clickBox(child<QRadioButton>(open, "optReading"));
+    QTest::mouseClick(child<QPushButton>(open, "cmdContd"), Qt::LeftButton);
     QCOMPARE(f->session.reading.readingMode, FlagTrue);
 
     frmFront *front = f->shell.querentScreen();
     QVERIFY(front->isVisible());
-    QTest::keyClicks(front->txtName, QStringLiteral("Ann"));
-    front->cmbMonth->setCurrentIndex(2);
-    front->cmbDate->setCurrentIndex(6);
-    front->cmbYear->setCurrentIndex(75);
-    QTest::keyClicks(front->txtCountry, QStringLiteral("Peru"));
-    QTest::keyClicks(front->txtQuestion, QStringLiteral("Where next?"));
-    QTest::mouseClick(front->cmdNext, Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(front, "txtName"), QStringLiteral("Ann"));
+    child<QComboBox>(front, "cmbMonth")->setCurrentIndex(2);
+    child<QComboBox>(front, "cmbDate")->setCurrentIndex(6);
+    child<QComboBox>(front, "cmbYear")->setCurrentIndex(75);
+    QTest::keyClicks(child<QLineEdit>(front, "txtCountry"), QStringLiteral("Peru"));
+    QTest::keyClicks(child<QPlainTextEdit>(front, "txtQuestion"), QStringLiteral("Where next?"));
+    QTest::mouseClick(child<QPushButton>(front, "cmdNext"), Qt::LeftButton);
 
     // Next made the main window in its reading arrangement; it is not on screen yet.
     frmMDI *frame = f->shell.existingMainWindow();
@@ -482,7 +485,7 @@ void TestTarot::modeScreenToCardTable()
         atCardTable = f->session.reading;
         spreadScreenStillOpen = tarot && tarot->isVisible();
     });
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
 
     QCOMPARE(shown.count, 1);
     QVERIFY(frame->isVisible());
@@ -532,8 +535,8 @@ void TestTarot::userSpreadsFollowTheEight()
 {
     {
         QPointer<frmTarot> plain = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
-        QCOMPARE(plain->lstOption->count(), kSpreadCount);
-        QCOMPARE(plain->mnuChoose->actions().size(), kSpreadCount);
+        QCOMPARE(child<QListWidget>(plain, "lstOption")->count(), kSpreadCount);
+        QCOMPARE(child<QMenu>(plain, "mnuChoose")->actions().size(), kSpreadCount);
         plain->closeForNavigation();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -542,22 +545,22 @@ void TestTarot::userSpreadsFollowTheEight()
                                       userSpread(QStringLiteral("Salt & Pepper"), 12)};
     QVERIFY(f->session.userSpreads()->save(own));
     QPointer<frmTarot> tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
-    QCOMPARE(tarot->lstOption->count(), kSpreadCount + 2);
-    QCOMPARE(tarot->lstOption->item(kSpreadCount + 1)->text(), QStringLiteral("Salt & Pepper"));
-    const QList<QAction *> entries = tarot->mnuChoose->actions();
+    QCOMPARE(child<QListWidget>(tarot, "lstOption")->count(), kSpreadCount + 2);
+    QCOMPARE(child<QListWidget>(tarot, "lstOption")->item(kSpreadCount + 1)->text(), QStringLiteral("Salt & Pepper"));
+    const QList<QAction *> entries = child<QMenu>(tarot, "mnuChoose")->actions();
     QCOMPARE(entries.size(), kSpreadCount + 3);
     QVERIFY(entries.at(kSpreadCount)->isSeparator());
     QCOMPARE(entries.at(kSpreadCount + 2)->text(), QStringLiteral("Salt && Pepper"));
 
     entries.at(kSpreadCount + 2)->trigger();
-    QCOMPARE(tarot->lstOption->currentRow(), kSpreadCount + 1);
-    QCOMPARE(tarot->txtDisp->toPlainText(), own[1].description);
+    QCOMPARE(child<QListWidget>(tarot, "lstOption")->currentRow(), kSpreadCount + 1);
+    QCOMPARE(child<QPlainTextEdit>(tarot, "txtDisp")->toPlainText(), own[1].description);
     QCOMPARE(f->session.reading.no, 12);
-    QVERIFY(!tarot->pctCard->pixmap().isNull());
-    QCOMPARE(tarot->pctCard->accessibleName(), QStringLiteral("Spread picture: Salt & Pepper"));
+    QVERIFY(!child<QLabel>(tarot, "pctCard")->pixmap().isNull());
+    QCOMPARE(child<QLabel>(tarot, "pctCard")->accessibleName(), QStringLiteral("Spread picture: Salt & Pepper"));
 
-    clickRow(tarot->lstOption, kSpreadCount);
-    tarot->mnuManual->trigger();
+    clickRow(child<QListWidget>(tarot, "lstOption"), kSpreadCount);
+    child<QAction>(tarot, "mnuManual")->trigger();
     const CurrentReading &r = f->session.reading;
     QCOMPARE(r.spreadName, QStringLiteral("Crossroads"));
     QCOMPARE(r.cardCount, 3);
@@ -574,9 +577,9 @@ void TestTarot::userSpreadBeyondTheDeckPartIsRefused()
 {
     QVERIFY(f->session.userSpreads()->save({userSpread(QStringLiteral("Thirty"), 30)}));
     QPointer<frmTarot> tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
-    clickRow(tarot->lstOption, kSpreadCount);
-    clickBox(tarot->chkHA);
-    tarot->mnuAutoCast->trigger();
+    clickRow(child<QListWidget>(tarot, "lstOption"), kSpreadCount);
+    clickBox(child<QCheckBox>(tarot, "chkHA"));
+    child<QAction>(tarot, "mnuAutoCast")->trigger();
     QCOMPARE(f->platform.messages.size(), 1);
     QVERIFY(f->platform.messages.first().text.contains(QStringLiteral("only 22 cards")));
     QVERIFY(f->platform.pauses.isEmpty());
@@ -584,8 +587,8 @@ void TestTarot::userSpreadBeyondTheDeckPartIsRefused()
     QCOMPARE(f->session.reading.startedByAutoCast, FlagFalse);
 
     // With the whole deck it goes ahead.
-    clickBox(tarot->chkHA);
-    tarot->mnuManual->trigger();
+    clickBox(child<QCheckBox>(tarot, "chkHA"));
+    child<QAction>(tarot, "mnuManual")->trigger();
     QCOMPARE(f->platform.messages.size(), 1);
     QCOMPARE(f->session.reading.cardCount, 30);
 }
@@ -609,8 +612,8 @@ void TestTarot::designerOpensFromTheScreenAndItsSavesAreListed()
 
     QVERIFY(f->session.userSpreads()->save({userSpread(QStringLiteral("Crossroads"), 3)}));
     Q_EMIT designer->spreadsChanged();
-    QCOMPARE(tarot->lstOption->count(), kSpreadCount + 1);
-    QCOMPARE(tarot->lstOption->item(kSpreadCount)->text(), QStringLiteral("Crossroads"));
+    QCOMPARE(child<QListWidget>(tarot, "lstOption")->count(), kSpreadCount + 1);
+    QCOMPARE(child<QListWidget>(tarot, "lstOption")->item(kSpreadCount)->text(), QStringLiteral("Crossroads"));
     designer->close();
 }
 
@@ -627,7 +630,7 @@ void TestTarot::damagedSpreadsFileIsToldOnceAndSetAside()
     damaged.close();
 
     QPointer<frmTarot> tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
-    QCOMPARE(tarot->lstOption->count(), kSpreadCount);
+    QCOMPARE(child<QListWidget>(tarot, "lstOption")->count(), kSpreadCount);
     QCOMPARE(f->platform.messages.size(), 1);
     const QString movedTo = f->session.userSpreads()->movedAsidePath();
     QVERIFY(!movedTo.isEmpty());

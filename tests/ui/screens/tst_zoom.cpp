@@ -45,7 +45,7 @@ QStringList cardsOutOfView(frmMDI *frame, frmAuto *table)
     QWidget *viewport = child<QMdiArea>(frame, "mdiArea")->viewport();
     QStringList outside;
     for (int i = 0; i < frmAuto::kBoxCount; ++i) {
-        QLabel *box = table->p[i];
+        QLabel *box = child<QLabel>(table, "p", i);
         if (box->isHidden())
             continue;
         const QRect inViewport(box->mapTo(viewport, QPoint(0, 0)), box->size());
@@ -78,7 +78,7 @@ class TestZoom : public QObject
         const int n = SpreadByIndex(spread)->cardCount;
         for (int card = 0; card < n; ++card)
             w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
-        QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
         frmMDI *frame = w->shell.existingMainWindow();
         frame->resize(frameSize);
         QCoreApplication::processEvents();
@@ -114,7 +114,7 @@ void TestZoom::fitShowsEverySpreadAndActualSizeRestores()
     child<QAction>(frame, "mnuFitToWindow")->trigger();
     QCoreApplication::processEvents();
     for (int i = 0; i < n; ++i) {
-        QLabel *box = table->p[i];
+        QLabel *box = child<QLabel>(table, "p", i);
         const QRect inViewport(box->mapTo(viewport, QPoint(0, 0)), box->size());
         QVERIFY2(viewport->rect().contains(inViewport),
                  qPrintable(QStringLiteral("box %1 at %2,%3 %4x%5 outside %6x%7")
@@ -137,12 +137,12 @@ void TestZoom::fitShowsEverySpreadAndActualSizeRestores()
     const auto layout = LayoutPositions(spread);
     for (int i = 0; i < n; ++i) {
         const LayoutPosition &place = layout[std::size_t(i)];
-        QCOMPARE(table->p[i]->pos(), twipsPoint(table, place.left, place.top));
+        QCOMPARE(child<QLabel>(table, "p", i)->pos(), twipsPoint(table, place.left, place.top));
         const QImage upright = cardImage(w->folder, i);
         const QImage expected = place.quarterTurned ? quarterTurn(upright) : upright;
-        QCOMPARE(boxImage(table->p[i]), expected);
-        QCOMPARE(table->p[i]->size(), expected.size());
-        QCOMPARE(table->lbl[i]->size(), QSize(px(table, 615), px(table, 495)));
+        QCOMPARE(boxImage(child<QLabel>(table, "p", i)), expected);
+        QCOMPARE(child<QLabel>(table, "p", i)->size(), expected.size());
+        QCOMPARE(child<QLabel>(table, "lbl", i)->size(), QSize(px(table, 615), px(table, 495)));
     }
 }
 
@@ -158,7 +158,7 @@ void TestZoom::keysWheelAndMenu()
 
     frame->activateWindow();
     QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == frame; }));
-    table->p[0]->setFocus();
+    child<QLabel>(table, "p", 0)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus, Qt::ControlModifier);
     QCOMPARE(table->zoom(), 1.0 / frmAuto::kZoomStep);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Equal, Qt::ControlModifier);
@@ -170,8 +170,8 @@ void TestZoom::keysWheelAndMenu()
     // Zoomed, a box's place and size scale with the table.
     table->setZoom(0.5);
     const LayoutPosition seventh = *LayoutPositionOf(kChakraLayout, 7);
-    QCOMPARE(table->p[6]->pos(), twipsPoint(table, seventh.left, seventh.top) / 2);
-    QCOMPARE(table->p[6]->size(), kCardPictureSize / 2);
+    QCOMPARE(child<QLabel>(table, "p", 6)->pos(), twipsPoint(table, seventh.left, seventh.top) / 2);
+    QCOMPARE(child<QLabel>(table, "p", 6)->size(), kCardPictureSize / 2);
     table->actualSize();
 
     // A box passes the wheel on to the table (a sent event does not travel up by itself).
@@ -200,7 +200,7 @@ void TestZoom::alwaysFitToWindow()
     const auto castAtOpeningSize = [this](int spread) {
         frmTarot *tarot = w->toSpreadScreen();
         ReadingWalk::choose(tarot, spread, Deck::Whole, true);
-        QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
         QCoreApplication::processEvents();
         return w->shell.existingCardTable();
     };
@@ -251,7 +251,7 @@ void TestZoom::alwaysFitToWindow()
     table = w->shell.existingCardTable();
     QCOMPARE(w->session.reading.spreadName, SpreadByIndex(kChakraLayout)->listName);
     for (int i = 0; i < 7; ++i)
-        QVERIFY(table->p[i]->isVisibleTo(table));
+        QVERIFY(child<QLabel>(table, "p", i)->isVisibleTo(table));
     QCOMPARE(cardsOutOfView(frame, table), QStringList());
     frame->showNormal();
     frame->resize(frame->width() * 3 / 4, frame->height() * 3 / 4);

@@ -131,7 +131,7 @@ frmAuto *castCelticCross(ReadingWalk &walk)
     ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, false);
     for (CardId card = 0; card < 10; ++card)
         walk.platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
-    QTest::mouseClick(tarot->cmdAuto, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
     return walk.shell.existingCardTable();
 }
 
@@ -226,7 +226,7 @@ void TestDpiLayout::manualPickScreen()
 {
     frmTarot *tarot = w->toSpreadScreen();
     ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, false);
-    QTest::mouseClick(tarot->cmdManual, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
     QWidget *manual = w->shell.existingManualPickScreen();
     QVERIFY(manual);
     QVERIFY(QTest::qWaitForWindowExposed(manual));

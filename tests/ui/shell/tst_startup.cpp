@@ -1,4 +1,5 @@
 #include "appfixture.h"
+#include "findchild.h"
 
 #include "ui/platform/qtplatform.h"
 #include "ui/shell/frmopen.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 using namespace kesto;
+using kesto::test::child;
 using kesto::test::FakePlatform;
 using kesto::test::TestFolder;
 
@@ -113,7 +115,8 @@ void tst_Startup::continueWithoutMode()
     QCOMPARE(s.platform.messages[0].text, kNoMode);
     QCOMPARE(s.platform.messages[0].icon, MessageIcon::Information);
     QVERIFY(screen && screen->isVisible());
-    QVERIFY(!screen->optReading->isChecked() && !screen->optDictionary->isChecked());
+    QVERIFY(!child<QRadioButton>(screen, "optReading")->isChecked()
+            && !child<QRadioButton>(screen, "optDictionary")->isChecked());
     QCOMPARE(s.platform.endCount, 0);
 }
 
@@ -121,8 +124,8 @@ void tst_Startup::dictionaryMissingKeepsModeScreen()
 {
     Start s;
     QPointer<frmOpen> screen = s.run();
-    clickRadio(screen->optDictionary);
-    QTest::mouseClick(screen->cmdContd, Qt::LeftButton);
+    clickRadio(child<QRadioButton>(screen, "optDictionary"));
+    QTest::mouseClick(child<QPushButton>(screen, "cmdContd"), Qt::LeftButton);
     QCOMPARE(s.platform.messages.size(), 1);
     QCOMPARE(s.platform.messages[0].text, kNoDictionary);
     QCOMPARE(s.platform.messages[0].icon, MessageIcon::Error);
@@ -130,8 +133,8 @@ void tst_Startup::dictionaryMissingKeepsModeScreen()
     QVERIFY(screen && screen->isVisible());
 
     // Tarot Reading is still possible afterwards.
-    clickRadio(screen->optReading);
-    QTest::mouseClick(screen->cmdContd, Qt::LeftButton);
+    clickRadio(child<QRadioButton>(screen, "optReading"));
+    QTest::mouseClick(child<QPushButton>(screen, "cmdContd"), Qt::LeftButton);
     QCOMPARE(s.session.reading.readingMode, FlagTrue);
     QTRY_VERIFY(!screen);
     QCOMPARE(s.platform.endCount, 0);
@@ -143,8 +146,8 @@ void tst_Startup::dictionaryPresentLeavesModeScreen()
     Start s;
     s.folder.writeFile(QStringLiteral("tarot.dll"), QByteArray());
     QPointer<frmOpen> screen = s.run();
-    clickRadio(screen->optDictionary);
-    QTest::mouseClick(screen->cmdContd, Qt::LeftButton);
+    clickRadio(child<QRadioButton>(screen, "optDictionary"));
+    QTest::mouseClick(child<QPushButton>(screen, "cmdContd"), Qt::LeftButton);
     QVERIFY(s.platform.messages.isEmpty());
     QTRY_VERIFY(!screen);
     QCOMPARE(s.platform.endCount, 0);
@@ -162,8 +165,8 @@ void tst_Startup::linkLabelsOpenMakerPages()
 {
     Start s;
     frmOpen *screen = s.run();
-    QTest::mouseClick(screen->Label61, Qt::LeftButton);
-    QTest::mouseClick(screen->Label7, Qt::LeftButton);
+    QTest::mouseClick(child<LinkLabel>(screen, "Label61"), Qt::LeftButton);
+    QTest::mouseClick(child<LinkLabel>(screen, "Label7"), Qt::LeftButton);
     QCOMPARE(s.platform.openedAddresses.size(), 2);
     QVERIFY(s.platform.openedAddresses[0].endsWith(QStringLiteral("/Kesto/ssd.php?page=home-page")));
     QVERIFY(s.platform.openedAddresses[1].endsWith(QStringLiteral("/Kesto/ssd.php?page=fully-branded")));
