@@ -122,13 +122,6 @@ protected:
 
 } // namespace
 
-QImage LoadCardPicture(Platform &platform, CardId card, qreal devicePixelRatio)
-{
-    if (!IsCatalogueCard(card))
-        return {};
-    return ReadPictureForRatio(CardPicturePath(platform.programFolder(), card), devicePixelRatio);
-}
-
 CastInputGuard::CastInputGuard()
 {
     if (QCoreApplication *app = QCoreApplication::instance())

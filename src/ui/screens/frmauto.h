@@ -1,4 +1,5 @@
 #pragma once
+#include "core/reading/cardpicture.h"
 #include "core/reading/currentreading.h"
 #include "core/reading/laidreading.h"
 #include "core/rotation/cardturner.h"
@@ -20,11 +21,6 @@ class Platform;
 class frmMDI;
 class Shell;
 struct LayoutPosition;
-
-// The picture of a card read from its file in the program folder, at the size for a screen
-// of the given device pixel ratio (see ReadPictureForRatio); a null image when the file is
-// missing or unreadable.
-QImage LoadCardPicture(Platform &platform, CardId card, qreal devicePixelRatio = 1.0);
 
 // Holds back the user's input (clicks, keys, the windows' close boxes) for as long as it
 // lives. A cast lets pending events run while it draws and turns pictures, so that the
