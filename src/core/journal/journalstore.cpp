@@ -1204,7 +1204,8 @@ QList<JournalSummary> JournalStore::list(const JournalQuery &request)
     // A page of words found in most readings is found soonest by going down the list and
     // looking at each reading's words, where the index would first gather every reading that
     // holds them. Rare words are the other way round: the walk is given a few milliseconds,
-    // and when they are not enough the index answers.
+    // and when they are not enough the index answers. A word of one or two characters is in
+    // no index: with one, the walk goes on as long as it needs.
     const FilterWords words = filterWords(request.filterText);
     if (!words.isEmpty() && request.limit > 0) {
         JournalQuery rest = request;
@@ -1218,7 +1219,8 @@ QList<JournalSummary> JournalStore::list(const JournalQuery &request)
         }
         where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + found.join(QStringLiteral(" AND "));
         const QDeadlineTimer operation = m_deadline;
-        m_deadline = std::min(operation, QDeadlineTimer(kWalkBudgetMs));
+        if (words.shortWords.isEmpty())
+            m_deadline = std::min(operation, QDeadlineTimer(kWalkBudgetMs));
         query.prepare(columns + QStringLiteral(" CROSS JOIN reading_words ON reading_words.rowid = reading.id") + where
                       + order);
         for (const QVariant &value : values)
