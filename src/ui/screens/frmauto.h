@@ -20,7 +20,13 @@ namespace kesto {
 class Platform;
 class frmMDI;
 class Shell;
+struct Session;
 struct LayoutPosition;
+
+// LoadCardPicture (core/reading/cardpicture.h) from the deck of the reading in hand
+// (Session::cardPictureFolder): the user's own
+// deck it was cast with, or the program folder's pictures.
+QImage LoadCardPicture(Session &session, CardId card, qreal devicePixelRatio = 1.0);
 
 // Holds back the user's input (clicks, keys, the windows' close boxes) for as long as it
 // lives. A cast lets pending events run while it draws and turns pictures, so that the

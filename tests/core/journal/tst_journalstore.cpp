@@ -616,8 +616,8 @@ void tst_JournalStore::runawayQueryIsStopped_data()
     QTest::newRow("view in place of the table, at the next list")
         << QStringList{u"DROP TABLE reading"_s,
                        u"CREATE VIEW reading (id, kept_at, name, question, spread_name, reversed_count, card_names,"
-                       " note) AS "_s
-                           + slow + u" SELECT x, '2026-12-09', 'n', 'q', 's', 0, 'c', 'n' FROM r WHERE x = 0"_s}
+                       " note, started_by_own_deck) AS "_s
+                           + slow + u" SELECT x, '2026-12-09', 'n', 'q', 's', 0, 'c', 'n', 0 FROM r WHERE x = 0"_s}
         << false;
 }
 
@@ -907,6 +907,10 @@ void tst_JournalStore::olderJournalIsIndexedAndTakesFollowUps_data()
     QTest::addColumn<QStringList>("statements");
     QTest::newRow("version 1") << versionOneJournal() + QStringList{u"PRAGMA user_version = 1"_s};
     QTest::newRow("version 2") << versionTwoJournal() + QStringList{u"PRAGMA user_version = 2"_s};
+    QTest::newRow("version 3")
+        << versionTwoJournal()
+            + QStringList{u"ALTER TABLE reading ADD COLUMN started_by_own_deck INTEGER NOT NULL DEFAULT 0"_s,
+                          u"ALTER TABLE reading ADD COLUMN deck TEXT"_s, u"PRAGMA user_version = 3"_s};
 }
 
 // An older journal is upgraded in place: its readings are found by the filter (words of the
