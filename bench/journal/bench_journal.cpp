@@ -1,7 +1,7 @@
-// Times the reading journal with 10,000 kept readings, each against a baseline timed in the
-// same run:
-// - the journal window opened until its list is filled, and the store's list alone, against
-//   a bare read of the same rows and columns from the same file;
+// Times the reading journal with 10,000 and with 100,000 kept readings, each against a
+// baseline timed in the same run:
+// - the journal window opened until it shows its first rows, and the store's whole list,
+//   against a bare read of every row's listed columns from the same file;
 // - one keystroke in the filter box (one frame is 16 ms), against the same bare read;
 // - an automatic Celtic Cross from the AutoCast click to the report with keeping on, against
 //   the same cast with keeping off: the share keeping adds;
@@ -12,7 +12,7 @@
 #include "core/platform/regularfile.h"
 #include "core/session/session.h"
 #include "ui/journal/frmjournal.h"
-#include "ui/journal/journalmodel.h"
+#include "core/journal/journalmodel.h"
 #include "ui/journal/readingsheet.h"
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/platform/qtplatform.h"
@@ -22,13 +22,16 @@
 
 #include <QApplication>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTreeView>
 #include "castplatform.h"
 #include "ratioreporter.h"
 
@@ -45,6 +48,7 @@ using kesto::bench::kCards;
 namespace {
 
 constexpr int kReadings = 10000;
+constexpr int kManyReadings = 100000;
 
 // The cast benchmark's platform, with the journal's keep setting scripted.
 class BenchPlatform : public bench::CastPlatform
@@ -63,11 +67,23 @@ public:
 
 BenchPlatform *g_platform = nullptr;
 std::unique_ptr<QTemporaryDir> g_folder;
+// The journal of 10,000 readings and the one of 100,000.
+QString g_tenThousand;
+QString g_hundredThousand;
 std::unique_ptr<Session> g_session;
 std::unique_ptr<Shell> g_shell;
 JournalReading g_celticCross;
 
 JournalStore &store() { return *g_session->journal.store(); }
+
+// Points the session at one of the two journals (no journal window is open meanwhile).
+void useJournal(const QString &folder)
+{
+    if (g_session->journal.folder() != folder)
+        g_session->journal.setFolder(folder);
+}
+
+int readingsIn(const QString &folder) { return folder == g_hundredThousand ? kManyReadings : kReadings; }
 
 JournalReading keptReading(int i)
 {
@@ -84,8 +100,9 @@ JournalReading keptReading(int i)
     return r;
 }
 
-void BM_BareRead(benchmark::State &state)
+void bareRead(benchmark::State &state, const QString &folder)
 {
+    useJournal(folder);
     for (auto _ : state) {
         QSqlQuery query(store().database());
         query.setForwardOnly(true);
@@ -97,13 +114,17 @@ void BM_BareRead(benchmark::State &state)
                 benchmark::DoNotOptimize(query.value(c));
             ++rows;
         }
-        if (rows < kReadings)
+        if (rows < readingsIn(folder))
             state.SkipWithError("the bare read did not see every reading");
     }
 }
 
+void BM_BareRead(benchmark::State &state) { bareRead(state, g_tenThousand); }
+void BM_BareRead100k(benchmark::State &state) { bareRead(state, g_hundredThousand); }
+
 void BM_StoreList(benchmark::State &state)
 {
+    useJournal(g_tenThousand);
     for (auto _ : state) {
         const QList<JournalSummary> rows = store().list();
         if (rows.size() < kReadings)
@@ -112,31 +133,41 @@ void BM_StoreList(benchmark::State &state)
     }
 }
 
-void BM_OpenJournalWindow(benchmark::State &state)
+// The window opened and painted with its first rows listed and the journal's size told.
+void openJournalWindow(benchmark::State &state, const QString &folder)
 {
+    useJournal(folder);
+    const QString told = QStringLiteral("%1 readings kept in").arg(readingsIn(folder));
     for (auto _ : state) {
         g_shell->showJournal();
         frmJournal *window = g_shell->existingJournal();
-        if (!window || window->model()->rowCount() < kReadings)
-            state.SkipWithError("the journal window did not list every reading");
+        window->repaint();
         state.PauseTiming();
+        if (!window || window->findChild<QTreeView *>(QStringLiteral("lstReadings"))->model()->rowCount() == 0
+            || !window->findChild<QLabel *>(QStringLiteral("lblStatus"))->text().startsWith(told))
+            state.SkipWithError("the journal window did not list the readings");
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }
 
+void BM_OpenJournalWindow(benchmark::State &state) { openJournalWindow(state, g_tenThousand); }
+void BM_OpenJournalWindow100k(benchmark::State &state) { openJournalWindow(state, g_hundredThousand); }
+
 // One keystroke in the filter box, the list repainted: alternately a letter more and one
 // less, so that every keystroke changes what the list shows.
-void BM_FilterKeystroke(benchmark::State &state)
+void filterKeystroke(benchmark::State &state, const QString &folder)
 {
+    useJournal(folder);
     g_shell->showJournal();
     frmJournal *window = g_shell->existingJournal();
-    window->txtFilter->setText(QStringLiteral("querent 1"));
+    auto *filter = window->findChild<QLineEdit *>(QStringLiteral("txtFilter"));
+    filter->setText(QStringLiteral("querent 1"));
     QCoreApplication::processEvents();
     bool longer = true;
     for (auto _ : state) {
-        window->txtFilter->setText(longer ? QStringLiteral("querent 12") : QStringLiteral("querent 1"));
+        filter->setText(longer ? QStringLiteral("querent 12") : QStringLiteral("querent 1"));
         window->repaint();
         longer = !longer;
     }
@@ -144,8 +175,12 @@ void BM_FilterKeystroke(benchmark::State &state)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void BM_FilterKeystroke(benchmark::State &state) { filterKeystroke(state, g_tenThousand); }
+void BM_FilterKeystroke100k(benchmark::State &state) { filterKeystroke(state, g_hundredThousand); }
+
 void castCelticCross(benchmark::State &state, bool keeping)
 {
+    useJournal(g_tenThousand);
     g_platform->keep = keeping ? QStringLiteral("1") : QStringLiteral("0");
     for (auto _ : state) {
         state.PauseTiming();
@@ -183,6 +218,7 @@ void BM_CastKeeping(benchmark::State &state) { castCelticCross(state, true); }
 
 void BM_KeepReading(benchmark::State &state)
 {
+    useJournal(g_tenThousand);
     for (auto _ : state) {
         const auto id = store().add(g_celticCross);
         if (!id)
@@ -233,6 +269,9 @@ BENCHMARK(BM_BareRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.
 BENCHMARK(BM_StoreList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_OpenJournalWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_BareRead100k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_OpenJournalWindow100k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_FilterKeystroke100k)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_KeepReading)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_CastNotKeeping)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CastKeeping)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -244,7 +283,9 @@ bool populate()
 {
     g_folder = std::make_unique<QTemporaryDir>();
     g_session = std::make_unique<Session>(*g_platform);
-    g_session->journal.setFolder(g_folder->filePath(QStringLiteral("kesto")));
+    g_tenThousand = g_folder->filePath(QStringLiteral("ten-thousand"));
+    g_hundredThousand = g_folder->filePath(QStringLiteral("hundred-thousand"));
+    g_session->journal.setFolder(g_tenThousand);
     g_shell = std::make_unique<Shell>(*g_session);
     {
         Shell shell(*g_session);
@@ -267,6 +308,43 @@ bool populate()
         if (!store().add(keptReading(i)))
             return false;
     QSqlQuery(store().database()).exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+
+    // The 100,000: the 10,000 copied, then nine more sets of them kept a week apart each,
+    // with their own names and questions, written in one go. The words the filter finds them
+    // by are written the way the store writes them (these texts are ASCII, so lower() folds
+    // them as the store does).
+    g_session->journal.setFolder(g_hundredThousand);
+    if (!store().open())
+        return false;
+    QSqlQuery fill(store().database());
+    fill.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    const bool filled = fill.exec(QStringLiteral("ATTACH DATABASE '%1' AS small")
+                                      .arg(g_tenThousand + QLatin1Char('/') + JournalStore::fileName()))
+        && fill.exec(QStringLiteral("BEGIN"))
+        && fill.exec(QStringLiteral(
+            "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 9)"
+            " INSERT INTO reading (kept_at, name, country, question, birth_day, birth_month, birth_year,"
+            " birth_text, spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
+            " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, card_names,"
+            " reversed_count, report, note, spread)"
+            " SELECT strftime('%Y-%m-%dT%H:%M:%fZ', kept_at, printf('-%d days', 7 * n.x)),"
+            " 'Querent ' || (s.id + 10000 * n.x), country,"
+            " 'What does the coming year ' || (s.id + 10000 * n.x) || ' hold for my work and my family?',"
+            " birth_day, birth_month, birth_year, birth_text, spread_name, card_count, minor_only, major_only,"
+            " allow_reversed, started_by_autocast, started_by_manual, is_manual_pick, spread_list_index,"
+            " drawn_cards, reversed_cards, card_names, reversed_count, report, note, spread"
+            " FROM small.reading s, n ORDER BY n.x, s.id"))
+        && fill.exec(QStringLiteral(
+            "INSERT INTO reading_words (rowid, words) SELECT id, lower(name || char(10) || question || char(10)"
+            " || spread_name || char(10) || card_names || char(10) || note) FROM reading"))
+        && fill.exec(QStringLiteral("COMMIT")) && fill.exec(QStringLiteral("DETACH DATABASE small"));
+    fill.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    if (!filled || store().count() != kManyReadings) {
+        std::fprintf(stderr, "could not fill the journal of 100,000: %s\n",
+                     qPrintable(fill.lastError().text()));
+        return false;
+    }
+    g_session->journal.setFolder(g_tenThousand);
     return true;
 }
 
@@ -313,6 +391,16 @@ int main(int argc, char **argv)
     const double key = ms(reporter, "BM_FilterKeystroke");
     std::printf("one filter keystroke: %.2f ms, %.2f x the bare read (target under 16 ms: %s)\n", key,
                 ratio(reporter, "BM_FilterKeystroke", "BM_BareRead"), key > 0 && key < 16 ? "met" : "MISSED");
+    std::printf("\nwith %d kept readings\n", kManyReadings);
+    std::printf("bare read of the list's rows: %.2f ms\n", ms(reporter, "BM_BareRead100k"));
+    const double first = ms(reporter, "BM_OpenJournalWindow100k");
+    std::printf("journal window opened, first rows shown: %.2f ms, %.2f x the bare read (target within 300 ms: %s)\n",
+                first, ratio(reporter, "BM_OpenJournalWindow100k", "BM_BareRead100k"),
+                first > 0 && first <= 300 ? "met" : "MISSED");
+    const double manyKey = ms(reporter, "BM_FilterKeystroke100k");
+    std::printf("one filter keystroke: %.2f ms, %.3f x the bare read (target under 16 ms: %s)\n\n", manyKey,
+                ratio(reporter, "BM_FilterKeystroke100k", "BM_BareRead100k"),
+                manyKey > 0 && manyKey < 16 ? "met" : "MISSED");
     const double cast = ms(reporter, "BM_CastNotKeeping");
     const double added = cast > 0 ? (ms(reporter, "BM_CastKeeping") - cast) / cast : 0;
     std::printf("AutoCast to report: %.2f ms without keeping, %.2f ms keeping; keeping adds %.1f %% "

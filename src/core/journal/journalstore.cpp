@@ -135,9 +135,23 @@ const char *const kMigrations[] = {
     // own deck).
     "ALTER TABLE reading ADD COLUMN started_by_own_deck INTEGER NOT NULL DEFAULT 0",
     "ALTER TABLE reading ADD COLUMN deck TEXT",
+    // 3 -> 4: follow-ups, dated notes of what happened after a reading; and the index the
+    // list's filter finds readings by: each reading's words, case-folded, cut into every run
+    // of three characters, so that any part of a word three characters long or more is found
+    // without reading the readings. Filled from the readings already kept by the same step.
+    "CREATE TABLE follow_up ("
+    " id INTEGER PRIMARY KEY,"
+    " reading_id INTEGER NOT NULL,"
+    " happened_on TEXT NOT NULL,"
+    " text TEXT NOT NULL)",
+    "CREATE INDEX follow_up_reading ON follow_up (reading_id, happened_on, id)",
+    "CREATE VIRTUAL TABLE reading_words USING fts5(words, tokenize = 'trigram case_sensitive 1')",
 };
 // Where each version's steps start in kMigrations, and where the last ends.
-const int kMigrationStart[] = {0, 2, 3, 5};
+const int kMigrationStart[] = {0, 2, 3, 5, 8};
+// Bringing a journal forward indexes every reading it holds once: a journal of a hundred
+// thousand readings takes some seconds, still bounded.
+constexpr int kMigrationBudgetMs = 120000;
 
 // The schema's objects, one a line; the engine's statistics tables (which its query planner
 // may add) are no part of it.
@@ -262,6 +276,74 @@ std::optional<QByteArray> inflateReport(const QByteArray &stored, qsizetype limi
         return std::nullopt;
     return report;
 }
+
+// How much of a reading's texts the filter's index holds. Indexing costs time with every
+// character (a note pasted from a whole diary would make each save slow); a reading's
+// querent, question, cards and notes are far shorter than this.
+constexpr qsizetype kSearchWordsLimit = 32 * 1024;
+
+// What the filter finds a reading by: its texts one a line, case-folded the way the filter's
+// words are, so that the index compares them exactly; at most kSearchWordsLimit characters.
+QString searchWords(const QStringList &texts) { return texts.join(u'\n').left(kSearchWordsLimit).toCaseFolded(); }
+
+// A filter text as the index is asked: the words of three characters or more as one match
+// expression (each a quoted string, all of them required), the shorter ones apart, looked for
+// in each reading's words (a run of three characters is the shortest the index holds).
+struct FilterWords
+{
+    QString match;
+    QStringList shortWords;
+    bool isEmpty() const { return match.isEmpty() && shortWords.isEmpty(); }
+};
+
+FilterWords filterWords(const QString &text)
+{
+    FilterWords words;
+    QStringList longWords;
+    for (const QString &word : text.simplified().split(u' ', Qt::SkipEmptyParts)) {
+        const QString folded = word.toCaseFolded();
+        // Characters, not UTF-16 units: the index counts a character beyond the first plane
+        // as one.
+        if (folded.toUcs4().size() >= 3)
+            longWords.append(u'"' + QString(folded).replace(u'"', QStringLiteral("\"\"")) + u'"');
+        else
+            words.shortWords.append(folded);
+    }
+    words.match = longWords.join(u' ');
+    return words;
+}
+
+// The folded words of three characters or more, each as it is looked for in a reading's words.
+QStringList filterTerms(const QString &text)
+{
+    QStringList terms;
+    for (const QString &word : text.simplified().split(u' ', Qt::SkipEmptyParts)) {
+        const QString folded = word.toCaseFolded();
+        if (folded.toUcs4().size() >= 3)
+            terms.append(folded);
+    }
+    return terms;
+}
+
+// A summary from a query of the list's columns, in the list's order.
+JournalSummary summaryAt(const QSqlQuery &query)
+{
+    JournalSummary row;
+    row.id = query.value(0).toLongLong();
+    row.keptAt = fromUtcText(query.value(1).toString());
+    row.name = storedText(query.value(2));
+    row.question = storedText(query.value(3));
+    row.spreadName = storedText(query.value(4));
+    row.reversedCount = query.value(5).toInt();
+    row.cardNames = storedText(query.value(6));
+    row.note = storedText(query.value(7));
+    row.ownDeck = query.value(8).toInt() != 0;
+    return row;
+}
+
+// How long a page of a filtered list is looked for by walking down the list before the index
+// is asked instead.
+constexpr int kWalkBudgetMs = 4;
 
 QString joinLines(std::initializer_list<QString> lines)
 {
@@ -547,21 +629,99 @@ bool JournalStore::migrate(int fromVersion)
         noteError(query.lastError());
         return false;
     }
+    // The upgrade has a budget of its own: it reads and indexes every reading once.
+    const QDeadlineTimer operation = m_deadline;
+    m_deadline = QDeadlineTimer(kMigrationBudgetMs);
+    QSqlError failure;
     bool ok = true;
     const int first = kMigrationStart[fromVersion];
     const int last = kMigrationStart[kSchemaVersion];
     for (int step = first; ok && step < last; ++step) {
         ok = query.exec(QString::fromLatin1(kMigrations[step]));
     }
+    // Readings kept before the filter's index existed are indexed now, in the same
+    // transaction: an upgrade stopped half-way leaves the journal as it was.
+    if (ok && fromVersion > 0 && fromVersion < 4) {
+        QSqlQuery insert(m_db);
+        ok = query.exec(QStringLiteral("SELECT id, name, question, spread_name, card_names, note FROM reading"))
+            && insert.prepare(QStringLiteral("INSERT INTO reading_words (rowid, words) VALUES (?, ?)"));
+        while (ok && query.next()) {
+            insert.addBindValue(query.value(0));
+            insert.addBindValue(searchWords({storedText(query.value(1)), storedText(query.value(2)),
+                                             storedText(query.value(3)), storedText(query.value(4)),
+                                             storedText(query.value(5))}));
+            ok = insert.exec();
+        }
+        if (!ok && insert.lastError().isValid())
+            failure = insert.lastError();
+        else if (ok && query.lastError().isValid())
+            ok = false;
+        query.finish();
+    }
     if (ok)
         ok = query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     if (ok)
         ok = query.exec(QStringLiteral("COMMIT"));
     if (!ok) {
-        noteError(query.lastError());
+        noteError(failure.isValid() ? failure : query.lastError());
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
     }
+    m_deadline = operation;
     return ok;
+}
+
+bool JournalStore::transact(const std::function<bool(QSqlQuery &)> &work)
+{
+    QSqlQuery query(m_db);
+    // Inside a batch the batch's transaction holds the work, and its owner undoes it all.
+    if (m_inBatch) {
+        const bool ok = work(query);
+        if (!ok && query.lastError().isValid())
+            noteError(query.lastError());
+        return ok;
+    }
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        noteError(query.lastError());
+        return false;
+    }
+    bool ok = work(query);
+    // A work that found nothing to do (no such reading) fails without an engine error.
+    const QSqlError error = query.lastError();
+    if (ok)
+        ok = query.exec(QStringLiteral("COMMIT"));
+    if (ok)
+        return true;
+    if (error.isValid() || query.lastError().isValid())
+        noteError(query.lastError().isValid() ? query.lastError() : error);
+    QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+bool JournalStore::indexReading(QSqlQuery &query, qint64 id)
+{
+    query.prepare(QStringLiteral("SELECT name, question, spread_name, card_names, note FROM reading WHERE id = ?"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return false;
+    QStringList texts;
+    for (int c = 0; c < 5; ++c)
+        texts.append(storedText(query.value(c)));
+    query.prepare(QStringLiteral("SELECT text FROM follow_up WHERE reading_id = ?"));
+    query.addBindValue(id);
+    if (!query.exec())
+        return false;
+    while (query.next())
+        texts.append(storedText(query.value(0)));
+    if (query.lastError().isValid())
+        return false;
+    query.prepare(QStringLiteral("DELETE FROM reading_words WHERE rowid = ?"));
+    query.addBindValue(id);
+    if (!query.exec())
+        return false;
+    query.prepare(QStringLiteral("INSERT INTO reading_words (rowid, words) VALUES (?, ?)"));
+    query.addBindValue(id);
+    query.addBindValue(searchWords(texts));
+    return query.exec();
 }
 
 JournalStore::Schema JournalStore::checkSchema(int version)
@@ -726,6 +886,14 @@ bool JournalStore::open()
 std::optional<qint64> JournalStore::add(const JournalReading &reading)
 {
     Bounded bounded(*this);
+    for (const JournalFollowUp &followUp : reading.followUps) {
+        if (!followUp.date.isValid()) {
+            setProblem(JournalProblem::Failed,
+                       joinLines({QStringLiteral("The reading journal could not be written."),
+                                  QStringLiteral("A follow-up of the reading has no valid date.")}));
+            return std::nullopt;
+        }
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!open())
             return std::nullopt;
@@ -783,6 +951,18 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             query.addBindValue(value);
         bool ok = query.exec();
         const qint64 id = query.lastInsertId().toLongLong();
+        for (const JournalFollowUp &followUp : reading.followUps) {
+            if (!ok)
+                break;
+            query.prepare(
+                QStringLiteral("INSERT INTO follow_up (reading_id, happened_on, text) VALUES (?, ?, ?)"));
+            query.addBindValue(id);
+            query.addBindValue(followUp.date.toString(Qt::ISODate));
+            query.addBindValue(textValue(followUp.text));
+            ok = query.exec();
+        }
+        if (ok)
+            ok = indexReading(query, id);
         if (ok && own)
             ok = query.exec(QStringLiteral("COMMIT"));
         if (ok) {
@@ -836,36 +1016,7 @@ void JournalStore::rollbackBatch()
     QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
 }
 
-QList<JournalSummary> JournalStore::list()
-{
-    Bounded bounded(*this, kListBudgetMs);
-    QList<JournalSummary> rows;
-    if (!open() || m_empty)
-        return rows;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, kept_at, name, question, spread_name, reversed_count, card_names, note,"
-                                   " started_by_own_deck FROM reading ORDER BY kept_at DESC, id DESC"))) {
-        noteError(query.lastError(), Doing::Reading);
-        return rows;
-    }
-    while (query.next()) {
-        JournalSummary row;
-        row.id = query.value(0).toLongLong();
-        row.keptAt = fromUtcText(query.value(1).toString());
-        row.name = storedText(query.value(2));
-        row.question = storedText(query.value(3));
-        row.spreadName = storedText(query.value(4));
-        row.reversedCount = query.value(5).toInt();
-        row.cardNames = storedText(query.value(6));
-        row.note = storedText(query.value(7));
-        row.ownDeck = query.value(8).toInt() != 0;
-        rows.append(std::move(row));
-    }
-    if (query.lastError().isValid())
-        noteError(query.lastError(), Doing::Reading);
-    return rows;
-}
+QList<JournalSummary> JournalStore::list() { return list(JournalQuery()); }
 
 QList<JournalReading> JournalStore::casts()
 {
@@ -986,6 +1137,21 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
     }
     r.startedByOwnDeck = Flag(query.value(c++).toInt());
     r.deckId = query.value(c++).toString();
+    query.finish();
+    query.prepare(QStringLiteral("SELECT id, happened_on, text FROM follow_up WHERE reading_id = ?"
+                                 " ORDER BY happened_on, id"));
+    query.addBindValue(id);
+    if (!query.exec()) {
+        noteError(query.lastError(), Doing::Reading);
+        return std::nullopt;
+    }
+    while (query.next())
+        r.followUps.append({query.value(0).toLongLong(), id,
+                            QDate::fromString(query.value(1).toString(), Qt::ISODate), storedText(query.value(2))});
+    if (query.lastError().isValid()) {
+        noteError(query.lastError(), Doing::Reading);
+        return std::nullopt;
+    }
     return r;
 }
 
@@ -994,15 +1160,15 @@ bool JournalStore::setNote(qint64 id, const QString &note)
     Bounded bounded(*this);
     if (!open() || m_readOnly)
         return false;
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("UPDATE reading SET note = ? WHERE id = ?"));
-    query.addBindValue(textValue(note));
-    query.addBindValue(id);
-    if (!query.exec()) {
-        noteError(query.lastError());
-        return false;
-    }
-    return true;
+    return transact([&](QSqlQuery &query) {
+        query.prepare(QStringLiteral("UPDATE reading SET note = ? WHERE id = ?"));
+        query.addBindValue(textValue(note));
+        query.addBindValue(id);
+        if (!query.exec())
+            return false;
+        // A note on a reading that is gone changes nothing, as it always did.
+        return query.numRowsAffected() == 0 || indexReading(query, id);
+    });
 }
 
 bool JournalStore::remove(qint64 id)
@@ -1010,14 +1176,276 @@ bool JournalStore::remove(qint64 id)
     Bounded bounded(*this);
     if (!open() || m_readOnly)
         return false;
+    bool removed = false;
+    const bool ok = transact([&](QSqlQuery &query) {
+        query.prepare(QStringLiteral("DELETE FROM reading WHERE id = ?"));
+        query.addBindValue(id);
+        if (!query.exec())
+            return false;
+        removed = query.numRowsAffected() > 0;
+        for (const QString &sql : {QStringLiteral("DELETE FROM follow_up WHERE reading_id = ?"),
+                                   QStringLiteral("DELETE FROM reading_words WHERE rowid = ?")}) {
+            query.prepare(sql);
+            query.addBindValue(id);
+            if (!query.exec())
+                return false;
+        }
+        return true;
+    });
+    return ok && removed;
+}
+
+QList<JournalFollowUp> JournalStore::followUps(qint64 readingId)
+{
+    Bounded bounded(*this);
+    QList<JournalFollowUp> rows;
+    if (!open() || m_empty)
+        return rows;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("DELETE FROM reading WHERE id = ?"));
-    query.addBindValue(id);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id, happened_on, text FROM follow_up WHERE reading_id = ?"
+                                 " ORDER BY happened_on, id"));
+    query.addBindValue(readingId);
     if (!query.exec()) {
-        noteError(query.lastError());
-        return false;
+        noteError(query.lastError(), Doing::Reading);
+        return rows;
     }
-    return query.numRowsAffected() > 0;
+    while (query.next())
+        rows.append({query.value(0).toLongLong(), readingId, QDate::fromString(query.value(1).toString(), Qt::ISODate),
+                     storedText(query.value(2))});
+    if (query.lastError().isValid())
+        noteError(query.lastError(), Doing::Reading);
+    return rows;
+}
+
+std::optional<qint64> JournalStore::addFollowUp(qint64 readingId, const QDate &date, const QString &text)
+{
+    Bounded bounded(*this);
+    if (!date.isValid() || !open() || m_readOnly)
+        return std::nullopt;
+    qint64 id = 0;
+    const bool ok = transact([&](QSqlQuery &query) {
+        // Only a reading the journal still holds takes a follow-up.
+        query.prepare(QStringLiteral("INSERT INTO follow_up (reading_id, happened_on, text)"
+                                     " SELECT id, ?, ? FROM reading WHERE id = ?"));
+        query.addBindValue(date.toString(Qt::ISODate));
+        query.addBindValue(textValue(text));
+        query.addBindValue(readingId);
+        if (!query.exec() || query.numRowsAffected() != 1)
+            return false;
+        id = query.lastInsertId().toLongLong();
+        return indexReading(query, readingId);
+    });
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+bool JournalStore::setFollowUp(qint64 followUpId, const QDate &date, const QString &text)
+{
+    Bounded bounded(*this);
+    if (!date.isValid() || !open() || m_readOnly)
+        return false;
+    return transact([&](QSqlQuery &query) {
+        query.prepare(QStringLiteral("UPDATE follow_up SET happened_on = ?, text = ? WHERE id = ?"));
+        query.addBindValue(date.toString(Qt::ISODate));
+        query.addBindValue(textValue(text));
+        query.addBindValue(followUpId);
+        if (!query.exec() || query.numRowsAffected() != 1)
+            return false;
+        query.prepare(QStringLiteral("SELECT reading_id FROM follow_up WHERE id = ?"));
+        query.addBindValue(followUpId);
+        if (!query.exec() || !query.next())
+            return false;
+        const qint64 readingId = query.value(0).toLongLong();
+        return indexReading(query, readingId);
+    });
+}
+
+bool JournalStore::removeFollowUp(qint64 followUpId)
+{
+    Bounded bounded(*this);
+    if (!open() || m_readOnly)
+        return false;
+    return transact([&](QSqlQuery &query) {
+        query.prepare(QStringLiteral("SELECT reading_id FROM follow_up WHERE id = ?"));
+        query.addBindValue(followUpId);
+        if (!query.exec() || !query.next())
+            return false;
+        const qint64 readingId = query.value(0).toLongLong();
+        query.prepare(QStringLiteral("DELETE FROM follow_up WHERE id = ?"));
+        query.addBindValue(followUpId);
+        return query.exec() && indexReading(query, readingId);
+    });
+}
+
+QString JournalStore::condition(const JournalQuery &query, QVariantList &values, bool withPlace)
+{
+    QStringList terms;
+    const FilterWords words = filterWords(query.filterText);
+    if (!words.isEmpty()) {
+        QStringList inner;
+        if (!words.match.isEmpty()) {
+            inner.append(QStringLiteral("reading_words MATCH ?"));
+            values.append(words.match);
+        }
+        for (const QString &word : words.shortWords) {
+            inner.append(QStringLiteral("instr(words, ?) > 0"));
+            values.append(word);
+        }
+        terms.append(QStringLiteral("id IN (SELECT rowid FROM reading_words WHERE ") + inner.join(QStringLiteral(" AND "))
+                     + u')');
+    }
+    if (query.awaitingAt.isValid()) {
+        terms.append(QStringLiteral("kept_at < ? AND NOT EXISTS (SELECT 1 FROM follow_up WHERE reading_id = reading.id)"));
+        values.append(utcText(query.awaitingAt.addDays(-kFollowUpDays)));
+    }
+    if (withPlace && query.afterId != 0) {
+        const QString keptAt = utcText(query.afterKeptAt);
+        terms.append(QStringLiteral("(kept_at < ? OR (kept_at = ? AND id < ?))"));
+        values << keptAt << keptAt << query.afterId;
+    }
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+QList<JournalSummary> JournalStore::list(const JournalQuery &request)
+{
+    Bounded bounded(*this, kListBudgetMs);
+    QList<JournalSummary> rows;
+    if (!open() || m_empty)
+        return rows;
+    const QString columns = QStringLiteral(
+        "SELECT reading.id, kept_at, name, question, spread_name, reversed_count, card_names, note,"
+        " started_by_own_deck FROM reading");
+    const QString order = QStringLiteral(" ORDER BY kept_at DESC, reading.id DESC")
+        + (request.limit > 0 ? QStringLiteral(" LIMIT ") + QString::number(request.limit) : QString());
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+
+    // A page of words found in most readings is found soonest by going down the list and
+    // looking at each reading's words, where the index would first gather every reading that
+    // holds them. Rare words are the other way round: the walk is given a few milliseconds,
+    // and when they are not enough the index answers. A word of one or two characters is in
+    // no index: with one, the walk goes on as long as it needs.
+    const FilterWords words = filterWords(request.filterText);
+    if (!words.isEmpty() && request.limit > 0) {
+        JournalQuery rest = request;
+        rest.filterText.clear();
+        QVariantList values;
+        QString where = condition(rest, values, true);
+        QStringList found;
+        for (const QString &word : words.shortWords + filterTerms(request.filterText)) {
+            found.append(QStringLiteral("instr(reading_words.words, ?) > 0"));
+            values.append(word);
+        }
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + found.join(QStringLiteral(" AND "));
+        const QDeadlineTimer operation = m_deadline;
+        if (words.shortWords.isEmpty())
+            m_deadline = std::min(operation, QDeadlineTimer(kWalkBudgetMs));
+        query.prepare(columns + QStringLiteral(" CROSS JOIN reading_words ON reading_words.rowid = reading.id") + where
+                      + order);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        QList<JournalSummary> walked;
+        if (query.exec()) {
+            while (query.next())
+                walked.append(summaryAt(query));
+        }
+        const bool stopped = m_stopped;
+        m_deadline = operation;
+        m_stopped = false;
+        if (!query.lastError().isValid())
+            return walked;
+        if (!stopped) {
+            noteError(query.lastError(), Doing::Reading);
+            return rows;
+        }
+        query.finish();
+    }
+
+    QVariantList values;
+    query.prepare(columns + condition(request, values, true) + order);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        noteError(query.lastError(), Doing::Reading);
+        return rows;
+    }
+    while (query.next())
+        rows.append(summaryAt(query));
+    if (query.lastError().isValid())
+        noteError(query.lastError(), Doing::Reading);
+    return rows;
+}
+
+qint64 JournalStore::count(const JournalQuery &request)
+{
+    Bounded bounded(*this, kListBudgetMs);
+    if (!open())
+        return -1;
+    if (m_empty)
+        return 0;
+    QVariantList values;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT count(*) FROM reading") + condition(request, values, false));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec() || !query.next()) {
+        noteError(query.lastError(), Doing::Reading);
+        return -1;
+    }
+    return query.value(0).toLongLong();
+}
+
+qint64 JournalStore::countApart(const QString &folder, const JournalQuery &request, const std::atomic<bool> &stop)
+{
+    struct Watch
+    {
+        const std::atomic<bool> *stop;
+        QDeadlineTimer deadline;
+    } watch{&stop, QDeadlineTimer(kListBudgetMs)};
+    const QString name = uniqueConnectionName();
+    qint64 result = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        const QString path = folder + QLatin1Char('/') + fileName();
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?mode=ro"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=")
+                             + QString::number(kBusyTimeoutMs));
+        // Only a regular file, as the store itself looks at.
+        if (entryAt(path) == Entry::RegularFile && db.open()) {
+            if (sqlite3 *handle = handleOf(db)) {
+                sqlite3_progress_handler(
+                    handle, kProgressSteps,
+                    [](void *data) {
+                        const auto *w = static_cast<const Watch *>(data);
+                        return w->stop->load() || w->deadline.hasExpired() ? 1 : 0;
+                    },
+                    &watch);
+                sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, kValueLimit);
+                QVariantList values;
+                QSqlQuery query(db);
+                query.setForwardOnly(true);
+                query.prepare(QStringLiteral("SELECT count(*) FROM reading") + condition(request, values, false));
+                for (const QVariant &value : values)
+                    query.addBindValue(value);
+                if (query.exec() && query.next())
+                    result = query.value(0).toLongLong();
+                query.finish();
+                sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+QList<JournalSummary> JournalStore::awaitingFollowUp(const QDateTime &now)
+{
+    JournalQuery query;
+    query.awaitingAt = now;
+    return list(query);
 }
 
 } // namespace kesto

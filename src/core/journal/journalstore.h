@@ -2,15 +2,31 @@
 #include "core/reading/currentreading.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <atomic>
+#include <functional>
 #include <optional>
 
 namespace kesto {
+
+// A dated note of what happened after a reading.
+struct JournalFollowUp
+{
+    qint64 id = 0;
+    qint64 readingId = 0;
+    // The day it happened, as the user gives it.
+    QDate date;
+    QString text;
+
+    bool operator==(const JournalFollowUp &) const = default;
+};
 
 // One kept reading: everything needed to show it again exactly as it was.
 struct JournalReading
@@ -55,6 +71,9 @@ struct JournalReading
     // The report as the display showed it, text and emphasis (EncodeReport).
     QByteArray report;
     QString note;
+    // What happened afterwards, earliest first. Kept with the reading when it is added, read
+    // back with it, and changed one by one through the store.
+    QList<JournalFollowUp> followUps;
 
     // The reading in progress, with its report, as a journal entry kept now.
     static JournalReading fromCurrent(const CurrentReading &reading, const QByteArray &report);
@@ -81,6 +100,21 @@ struct JournalSummary
     // The reported cards' titles, one a line, as the report names them.
     QString cardNames;
     QString note;
+};
+
+// Which readings a list holds: every word of the filter text (whatever the case) found in the
+// querent's name, the question, the spread, the cards' names, the note or a follow-up.
+struct JournalQuery
+{
+    QString filterText;
+    // Where a list continues: the readings after this one in the list's order (newest first).
+    // Nothing set: from the start.
+    qint64 afterId = 0;
+    QDateTime afterKeptAt;
+    // At most this many; 0 for every one.
+    int limit = 0;
+    // Only the readings kept more than kFollowUpDays before this time that have no follow-up.
+    QDateTime awaitingAt;
 };
 
 // What went wrong with the journal file, for the one message a run shows about it.
@@ -124,7 +158,7 @@ class JournalStore
 {
 public:
     // The schema this build writes (PRAGMA user_version).
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     // How long one operation of the store (opening, keeping, reading back, a note) may run
     // its queries before they are stopped.
     static constexpr int kQueryBudgetMs = 500;
@@ -156,12 +190,37 @@ public:
     void rollbackBatch();
     // Every reading, newest first, as the list shows it.
     QList<JournalSummary> list();
+    // The readings a query selects, newest first: one page of a filtered list. Filtering goes
+    // through an index of the readings' words, so a keystroke costs about the same in a
+    // journal of a hundred readings as in one of a hundred thousand.
+    QList<JournalSummary> list(const JournalQuery &query);
+    // How many readings a query selects (its place and limit aside); -1 when the journal
+    // cannot be read.
+    qint64 count(const JournalQuery &query = {});
+    // The same count made on a connection of its own, for another thread while this store
+    // goes on: read-only, stopped when `stop` becomes true or the list's time is up (then -1).
+    // The journal must have been opened by a store first.
+    static qint64 countApart(const QString &folder, const JournalQuery &query, const std::atomic<bool> &stop);
     // Every reading's time, querent's name, question and cast, oldest first, without its
     // report or note: what the statistics count.
     QList<JournalReading> casts();
     std::optional<JournalReading> reading(qint64 id);
     bool setNote(qint64 id, const QString &note);
+    // Deletes the reading with its follow-ups.
     bool remove(qint64 id);
+
+    // Follow-ups of a reading, earliest first (by date, then as they were added).
+    QList<JournalFollowUp> followUps(qint64 readingId);
+    // Adds a follow-up to a kept reading; gives its id, or nothing when it was not kept (the
+    // reading is gone, the date is not valid, the journal cannot be written).
+    std::optional<qint64> addFollowUp(qint64 readingId, const QDate &date, const QString &text);
+    bool setFollowUp(qint64 followUpId, const QDate &date, const QString &text);
+    bool removeFollowUp(qint64 followUpId);
+    // How old a reading with no follow-up is when it is listed as awaiting one.
+    static constexpr int kFollowUpDays = 30;
+    // The readings kept more than kFollowUpDays before now that have no follow-up yet, newest
+    // first: what is still waiting to be looked back on.
+    QList<JournalSummary> awaitingFollowUp(const QDateTime &now);
 
     // The last failure and the user's message for it (empty when there is none). A moved
     // journal's message names the file it was moved to.
@@ -185,6 +244,13 @@ private:
     // Moves the file (and the engine's files beside it) aside under a dated name.
     bool moveAside();
     bool migrate(int fromVersion);
+    // Runs work as one transaction: all of it is kept, or nothing (its failure noted).
+    bool transact(const std::function<bool(QSqlQuery &)> &work);
+    // Writes the words a reading is found by into the filter's index, from what the journal
+    // holds now for it (its texts and its follow-ups' texts).
+    bool indexReading(QSqlQuery &query, qint64 id);
+    // The condition (over the reading table) and its values that select a query's readings.
+    static QString condition(const JournalQuery &query, QVariantList &values, bool withPlace);
     // Whether the open file holds exactly the schema of the given version (nothing but the
     // engine's own statistics beside it). Foreign covers a file found damaged on the way;
     // Failed, a query that failed otherwise (its problem noted).

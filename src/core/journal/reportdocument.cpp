@@ -1,9 +1,12 @@
 #include "core/journal/reportdocument.h"
 
+#include "core/journal/journalmodel.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextBlock>
+#include <QLocale>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -96,6 +99,26 @@ bool DecodeReport(const QByteArray &report, QTextDocument &document)
     }
     cursor.endEditBlock();
     return true;
+}
+
+void AppendFollowUps(const QList<JournalFollowUp> &followUps, QTextDocument &document)
+{
+    if (followUps.isEmpty())
+        return;
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat plain;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertBlock(QTextBlockFormat(), plain);
+    cursor.insertBlock(QTextBlockFormat(), plain);
+    cursor.insertText(QStringLiteral("Follow-ups"), bold);
+    for (const JournalFollowUp &followUp : followUps) {
+        cursor.insertBlock(QTextBlockFormat(), plain);
+        cursor.insertText(QLocale().toString(followUp.date, QLocale::ShortFormat) + QStringLiteral(": "), bold);
+        // One paragraph each: the text's own line breaks shown as blanks.
+        cursor.insertText(OneLine(followUp.text), plain);
+    }
 }
 
 } // namespace kesto

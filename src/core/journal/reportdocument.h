@@ -1,5 +1,8 @@
 #pragma once
+#include "core/journal/journalstore.h"
+
 #include <QByteArray>
+#include <QList>
 
 class QTextDocument;
 
@@ -13,5 +16,8 @@ QByteArray EncodeReport(const QTextDocument &document);
 // Writes a kept report into an empty document; false, leaving the document empty, when the
 // bytes are no kept report.
 bool DecodeReport(const QByteArray &report, QTextDocument &document);
+// Adds a reading's follow-ups below its report in a document: a bold "Follow-ups" line, then
+// one paragraph per follow-up, its date in bold, earliest first. Nothing when it has none.
+void AppendFollowUps(const QList<JournalFollowUp> &followUps, QTextDocument &document);
 
 } // namespace kesto

@@ -4,13 +4,14 @@
 #include "core/platform/maker.h"
 #include "core/platform/platform.h"
 #include "core/session/session.h"
-#include "ui/journal/journalmodel.h"
+#include "core/journal/journalmodel.h"
 #include "ui/journal/readingsheet.h"
 #include "ui/shell/shell.h"
 #include "ui/widgets/twipsplacement.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace kesto {
@@ -41,13 +43,11 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
     filterLabel->setBuddy(txtFilter);
 
     m_model = new JournalListModel(this);
-    m_filter = new JournalFilterModel(this);
-    m_filter->setSourceModel(m_model);
 
     lstReadings = new QTreeView(this);
     lstReadings->setObjectName(QStringLiteral("lstReadings"));
     lstReadings->setAccessibleName(QStringLiteral("Kept readings"));
-    lstReadings->setModel(m_filter);
+    lstReadings->setModel(m_model);
     lstReadings->setRootIsDecorated(false);
     lstReadings->setUniformRowHeights(true);
     lstReadings->setItemsExpandable(false);
@@ -69,6 +69,41 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
     txtNote->setTabChangesFocus(true);
     txtNote->setMaximumHeight(90);
     lblNote->setBuddy(txtNote);
+
+    lblFollowUps = new QLabel(QStringLiteral("Follow-&ups (what happened afterwards):"), this);
+    lstFollowUps = new QTreeWidget(this);
+    lstFollowUps->setObjectName(QStringLiteral("lstFollowUps"));
+    lstFollowUps->setAccessibleName(QStringLiteral("Follow-ups"));
+    lstFollowUps->setColumnCount(2);
+    lstFollowUps->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("What happened")});
+    lstFollowUps->setRootIsDecorated(false);
+    lstFollowUps->setUniformRowHeights(true);
+    lstFollowUps->setAllColumnsShowFocus(true);
+    lstFollowUps->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstFollowUps->setColumnWidth(0, 100);
+    lstFollowUps->setMaximumHeight(90);
+    lblFollowUps->setBuddy(lstFollowUps);
+    dtpFollowUp = new QDateEdit(m_shell.platform().today(), this);
+    dtpFollowUp->setObjectName(QStringLiteral("dtpFollowUp"));
+    dtpFollowUp->setAccessibleName(QStringLiteral("Date of the follow-up"));
+    dtpFollowUp->setCalendarPopup(true);
+    dtpFollowUp->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    txtFollowUp = new QLineEdit(this);
+    txtFollowUp->setObjectName(QStringLiteral("txtFollowUp"));
+    txtFollowUp->setAccessibleName(QStringLiteral("What happened"));
+    txtFollowUp->setPlaceholderText(QStringLiteral("what happened"));
+    cmdAddFollowUp = new QPushButton(QStringLiteral("&Add"), this);
+    cmdAddFollowUp->setObjectName(QStringLiteral("cmdAddFollowUp"));
+    cmdAddFollowUp->setAccessibleName(QStringLiteral("Add follow-up"));
+    cmdSaveFollowUp = new QPushButton(QStringLiteral("Chan&ge"), this);
+    cmdSaveFollowUp->setObjectName(QStringLiteral("cmdSaveFollowUp"));
+    cmdSaveFollowUp->setAccessibleName(QStringLiteral("Change follow-up"));
+    cmdRemoveFollowUp = new QPushButton(QStringLiteral("Re&move"), this);
+    cmdRemoveFollowUp->setObjectName(QStringLiteral("cmdRemoveFollowUp"));
+    cmdRemoveFollowUp->setAccessibleName(QStringLiteral("Remove follow-up"));
+
+    chkAwaiting = new QCheckBox(QStringLiteral("&Waiting for a follow-up (kept over 30 days ago)"), this);
+    chkAwaiting->setObjectName(QStringLiteral("chkAwaiting"));
 
     chkKeep = new QCheckBox(QStringLiteral("&Keep every finished reading in the journal"), this);
     chkKeep->setObjectName(QStringLiteral("chkKeep"));
@@ -92,6 +127,7 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
     auto *filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(txtFilter, 1);
+    filterRow->addWidget(chkAwaiting);
     m_buttons = new QHBoxLayout;
     m_buttons->addWidget(chkKeep);
     m_buttons->addStretch(1);
@@ -105,17 +141,40 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
     layout->addWidget(lstReadings, 1);
     layout->addWidget(lblNote);
     layout->addWidget(txtNote);
+    layout->addWidget(lblFollowUps);
+    layout->addWidget(lstFollowUps);
+    auto *followUpRow = new QHBoxLayout;
+    followUpRow->addWidget(dtpFollowUp);
+    followUpRow->addWidget(txtFollowUp, 1);
+    followUpRow->addWidget(cmdAddFollowUp);
+    followUpRow->addWidget(cmdSaveFollowUp);
+    followUpRow->addWidget(cmdRemoveFollowUp);
+    layout->addLayout(followUpRow);
     layout->addWidget(lblStatus);
     layout->addLayout(m_buttons);
 
     connect(txtFilter, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_filter->setFilterWords(text);
-        if (!lstReadings->currentIndex().isValid() && m_filter->rowCount() > 0)
-            lstReadings->setCurrentIndex(m_filter->index(0, 0));
-        showSelectedNote();
-        updateCommands();
-        updateStatus();
+        const qint64 keep = selectedId();
+        if (m_model->setFilterText(text))
+            afterListChange(keep);
     });
+    connect(m_model, &JournalListModel::countsChanged, this, &frmJournal::updateStatus);
+    connect(chkAwaiting, &QCheckBox::toggled, this, [this](bool on) {
+        const qint64 keep = selectedId();
+        m_model->setAwaitingAt(on ? m_shell.platform().today().startOfDay(Qt::UTC) : QDateTime());
+        afterListChange(keep);
+    });
+    connect(lstFollowUps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item) {
+            dtpFollowUp->setDate(item->data(0, Qt::UserRole + 1).toDate());
+            txtFollowUp->setText(item->text(1));
+        }
+        updateCommands();
+    });
+    connect(txtFollowUp, &QLineEdit::returnPressed, this, &frmJournal::cmdAddFollowUp_Click);
+    connect(cmdAddFollowUp, &QPushButton::clicked, this, &frmJournal::cmdAddFollowUp_Click);
+    connect(cmdSaveFollowUp, &QPushButton::clicked, this, &frmJournal::cmdSaveFollowUp_Click);
+    connect(cmdRemoveFollowUp, &QPushButton::clicked, this, &frmJournal::cmdRemoveFollowUp_Click);
     connect(lstReadings->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         showSelectedNote();
         updateCommands();
@@ -133,16 +192,23 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    setTabOrder(txtFilter, lstReadings);
+    setTabOrder(txtFilter, chkAwaiting);
+    setTabOrder(chkAwaiting, lstReadings);
     setTabOrder(lstReadings, txtNote);
-    setTabOrder(txtNote, chkKeep);
+    setTabOrder(txtNote, lstFollowUps);
+    setTabOrder(lstFollowUps, dtpFollowUp);
+    setTabOrder(dtpFollowUp, txtFollowUp);
+    setTabOrder(txtFollowUp, cmdAddFollowUp);
+    setTabOrder(cmdAddFollowUp, cmdSaveFollowUp);
+    setTabOrder(cmdSaveFollowUp, cmdRemoveFollowUp);
+    setTabOrder(cmdRemoveFollowUp, chkKeep);
     setTabOrder(chkKeep, cmdOpen);
     setTabOrder(cmdOpen, cmdDelete);
     setTabOrder(cmdDelete, cmdPrint);
     setTabOrder(cmdPrint, cmdPdf);
     setTabOrder(cmdPdf, cmdClose);
 
-    resize(px(this, 12300), px(this, 7800));
+    resize(px(this, 12300), px(this, 9000));
     reload();
 }
 
@@ -154,15 +220,20 @@ void frmJournal::reload()
 {
     const qint64 keep = selectedId();
     JournalStore *journal = store();
-    m_model->setReadings(journal ? journal->list() : QList<JournalSummary>());
+    m_model->setStore(journal);
+    afterListChange(keep);
+    tellTrouble();
+}
+
+void frmJournal::afterListChange(qint64 keep)
+{
     if (keep)
         selectReading(keep);
-    if (!lstReadings->currentIndex().isValid() && m_filter->rowCount() > 0)
-        lstReadings->setCurrentIndex(m_filter->index(0, 0));
+    if (!lstReadings->currentIndex().isValid() && m_model->rowCount() > 0)
+        lstReadings->setCurrentIndex(m_model->index(0, 0));
     showSelectedNote();
     updateCommands();
     updateStatus();
-    tellTrouble();
 }
 
 qint64 frmJournal::selectedId() const
@@ -176,9 +247,7 @@ void frmJournal::selectReading(qint64 id)
     const int row = m_model->rowOf(id);
     if (row < 0)
         return;
-    const QModelIndex index = m_filter->mapFromSource(m_model->index(row, 0));
-    if (index.isValid())
-        lstReadings->setCurrentIndex(index);
+    lstReadings->setCurrentIndex(m_model->index(row, 0));
 }
 
 void frmJournal::showSelectedNote()
@@ -186,6 +255,9 @@ void frmJournal::showSelectedNote()
     const qint64 id = selectedId();
     if (id == m_noteId && id != 0)
         return;
+    // Another reading: its follow-ups, and the editor ready for a new one.
+    dtpFollowUp->setDate(m_shell.platform().today());
+    txtFollowUp->clear();
     m_noteId = id;
     const JournalSummary *r = m_model->summary(m_model->rowOf(id));
     m_loadingNote = true;
@@ -194,6 +266,74 @@ void frmJournal::showSelectedNote()
     JournalStore *journal = store();
     txtNote->setEnabled(r != nullptr);
     txtNote->setReadOnly(!journal || journal->isReadOnly());
+    showFollowUps();
+}
+
+void frmJournal::showFollowUps(qint64 selectFollowUp)
+{
+    lstFollowUps->clear();
+    JournalStore *journal = store();
+    const qint64 id = selectedId();
+    if (journal && id != 0) {
+        for (const JournalFollowUp &followUp : journal->followUps(id)) {
+            auto *item = new QTreeWidgetItem(lstFollowUps, {QLocale().toString(followUp.date, QLocale::ShortFormat),
+                                                            OneLine(followUp.text)});
+            item->setData(0, Qt::UserRole, followUp.id);
+            item->setData(0, Qt::UserRole + 1, followUp.date);
+            item->setToolTip(1, OneLine(followUp.text));
+            if (followUp.id == selectFollowUp)
+                lstFollowUps->setCurrentItem(item);
+        }
+    }
+    updateCommands();
+}
+
+qint64 frmJournal::selectedFollowUp() const
+{
+    const QTreeWidgetItem *item = lstFollowUps->currentItem();
+    return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
+}
+
+void frmJournal::cmdAddFollowUp_Click()
+{
+    JournalStore *journal = store();
+    const qint64 id = selectedId();
+    if (!journal || id == 0 || journal->isReadOnly() || txtFollowUp->text().trimmed().isEmpty())
+        return;
+    // Added, the editor is ready for the next one.
+    if (journal->addFollowUp(id, dtpFollowUp->date(), txtFollowUp->text())) {
+        showFollowUps();
+        txtFollowUp->clear();
+    }
+    tellTrouble();
+}
+
+void frmJournal::cmdSaveFollowUp_Click()
+{
+    JournalStore *journal = store();
+    const qint64 followUp = selectedFollowUp();
+    if (!journal || followUp == 0 || journal->isReadOnly() || txtFollowUp->text().trimmed().isEmpty())
+        return;
+    if (journal->setFollowUp(followUp, dtpFollowUp->date(), txtFollowUp->text()))
+        showFollowUps(followUp);
+    tellTrouble();
+}
+
+void frmJournal::cmdRemoveFollowUp_Click()
+{
+    JournalStore *journal = store();
+    const qint64 followUp = selectedFollowUp();
+    if (!journal || followUp == 0 || journal->isReadOnly())
+        return;
+    if (m_shell.platform().message(QStringLiteral("Remove this follow-up?"), MessageIcon::Question,
+                                   MessageButtons::YesNoDefaultNo)
+        != MessageAnswer::Yes)
+        return;
+    if (journal->removeFollowUp(followUp)) {
+        txtFollowUp->clear();
+        showFollowUps();
+    }
+    tellTrouble();
 }
 
 void frmJournal::saveNote()
@@ -214,7 +354,14 @@ void frmJournal::updateCommands()
     cmdOpen->setEnabled(selected);
     cmdPrint->setEnabled(selected);
     cmdPdf->setEnabled(selected);
-    cmdDelete->setEnabled(selected && journal && !journal->isReadOnly());
+    const bool writable = journal && !journal->isReadOnly();
+    cmdDelete->setEnabled(selected && writable);
+    lstFollowUps->setEnabled(selected);
+    dtpFollowUp->setEnabled(selected && writable);
+    txtFollowUp->setEnabled(selected && writable);
+    cmdAddFollowUp->setEnabled(selected && writable);
+    cmdSaveFollowUp->setEnabled(selected && writable && selectedFollowUp() != 0);
+    cmdRemoveFollowUp->setEnabled(selected && writable && selectedFollowUp() != 0);
 }
 
 void frmJournal::updateStatus()
@@ -226,10 +373,13 @@ void frmJournal::updateStatus()
     }
     // "1 reading kept in ...", "120 readings kept in ...", and while Find narrows the list
     // "3 of 120 readings kept in ...".
-    const int total = m_model->rowCount();
+    const qint64 total = m_model->totalCount();
     const QString noun = total == 1 ? QStringLiteral("reading") : QStringLiteral("readings");
-    QString status = m_filter->isFiltering()
-        ? QStringLiteral("%1 of %2 %3").arg(m_filter->rowCount()).arg(total).arg(noun)
+    // While a large journal's matches are still being counted: "... of 100000 readings".
+    const QString selected
+        = m_model->isCounting() ? QStringLiteral("...") : QString::number(m_model->selectedCount());
+    QString status = m_model->isFiltering() || m_model->isAwaiting()
+        ? QStringLiteral("%1 of %2 %3").arg(selected).arg(total).arg(noun)
         : QStringLiteral("%1 %2").arg(total).arg(noun);
     status += QStringLiteral(" kept in ") + journal->path();
     if (journal->isReadOnly())
@@ -287,9 +437,9 @@ void frmJournal::cmdDelete_Click()
     if (journal->remove(id)) {
         m_noteId = 0;
         m_model->removeReading(row);
-        const int next = std::min(shownRow, m_filter->rowCount() - 1);
+        const int next = std::min(shownRow, m_model->rowCount() - 1);
         if (next >= 0)
-            lstReadings->setCurrentIndex(m_filter->index(next, 0));
+            lstReadings->setCurrentIndex(m_model->index(next, 0));
         showSelectedNote();
         updateCommands();
         updateStatus();

@@ -2,23 +2,25 @@
 #include <QWidget>
 
 class QCheckBox;
+class QDateEdit;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeView;
+class QTreeWidget;
 
 namespace kesto {
 
-class JournalFilterModel;
 class JournalListModel;
 class JournalStore;
 class Shell;
 
 // The reading journal: every kept reading, newest first, a filter that narrows the list as
-// the user types, the selected reading's note (saved as it is typed), and whether finished
-// readings are kept. Enter (or Open) shows the reading again in the main window; Delete asks
+// the user types (or to the readings still waiting for a follow-up), the selected reading's
+// note (saved as it is typed) and its follow-ups (dated notes of what happened afterwards:
+// added, changed and removed here), and whether finished readings are kept. Enter (or Open) shows the reading again in the main window; Delete asks
 // first. The window is no step of a reading: closing it only closes it.
 class frmJournal : public QWidget
 {
@@ -38,6 +40,28 @@ public:
     void cmdDelete_Click();
     void cmdPrint_Click();
     void cmdPdf_Click();
+    void cmdAddFollowUp_Click();
+    void cmdSaveFollowUp_Click();
+    void cmdRemoveFollowUp_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    JournalStore *store();
+    // The selected reading's note into the note box, without saving it back.
+    void showSelectedNote();
+    void saveNote();
+    // The selected reading's follow-ups into their list, the one with the given id selected.
+    void showFollowUps(qint64 selectFollowUp = 0);
+    qint64 selectedFollowUp() const;
+    // The list read afresh after the filter or the waiting choice changed, the selection kept
+    // where the list still holds it.
+    void afterListChange(qint64 keep);
+    void updateCommands();
+    void updateStatus();
+    // Tells the journal's trouble, the first time this run meets it.
+    void tellTrouble();
 
     QLineEdit *txtFilter = nullptr;
     QTreeView *lstReadings = nullptr;
@@ -50,26 +74,17 @@ public:
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdPdf = nullptr;
     QPushButton *cmdClose = nullptr;
-
-    JournalListModel *model() const { return m_model; }
-    JournalFilterModel *filter() const { return m_filter; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    JournalStore *store();
-    // The selected reading's note into the note box, without saving it back.
-    void showSelectedNote();
-    void saveNote();
-    void updateCommands();
-    void updateStatus();
-    // Tells the journal's trouble, the first time this run meets it.
-    void tellTrouble();
+    QCheckBox *chkAwaiting = nullptr;
+    QLabel *lblFollowUps = nullptr;
+    QTreeWidget *lstFollowUps = nullptr;
+    QDateEdit *dtpFollowUp = nullptr;
+    QLineEdit *txtFollowUp = nullptr;
+    QPushButton *cmdAddFollowUp = nullptr;
+    QPushButton *cmdSaveFollowUp = nullptr;
+    QPushButton *cmdRemoveFollowUp = nullptr;
 
     Shell &m_shell;
     JournalListModel *m_model = nullptr;
-    JournalFilterModel *m_filter = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     qint64 m_noteId = 0;
     bool m_loadingNote = false;

@@ -4,12 +4,12 @@
 #include "core/platform/filereplacement.h"
 #include "core/platform/platform.h"
 #include "core/platform/regularfile.h"
+#include "core/reading/cardpicture.h"
 #include "core/reading/deck.h"
 #include "core/reading/laidreading.h"
 #include "core/reading/layouts.h"
 #include "core/rotation/cardturner.h"
-#include "ui/journal/journalmodel.h"
-#include "ui/screens/frmauto.h"
+#include "core/journal/journalmodel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -359,6 +359,25 @@ int PaintReadingSheet(QPagedPaintDevice &device, Platform &platform, const Journ
     cursor.insertBlock(QTextBlockFormat(), plain);
     const int reportStart = cursor.blockNumber();
     cursor.insertFragment(QTextDocumentFragment(&report));
+
+    // What happened afterwards, by date, below the report.
+    if (!reading.followUps.isEmpty()) {
+        cursor.movePosition(QTextCursor::End);
+        QTextBlockFormat spaced;
+        spaced.setTopMargin(gap);
+        cursor.insertBlock(spaced);
+        cursor.insertText(QStringLiteral("Follow-ups"), bold);
+        QTextTable *followUps = cursor.insertTable(int(reading.followUps.size()), 2, tableFormat);
+        followUps->format().setTopMargin(0);
+        for (int row = 0; row < reading.followUps.size(); ++row) {
+            const JournalFollowUp &followUp = reading.followUps[row];
+            QTextCursor cell = followUps->cellAt(row, 0).firstCursorPosition();
+            cell.insertText(QLocale().toString(followUp.date, QLocale::ShortFormat), bold);
+            cell = followUps->cellAt(row, 1).firstCursorPosition();
+            insertPlain(cell, followUp.text, plain);
+        }
+        cursor.movePosition(QTextCursor::End);
+    }
     spellOutEverywhere(document);
 
     keepGroupsTogether(document, reportStart, pageHeight);

@@ -25,7 +25,8 @@ QImage DrawCardTable(Platform &platform, const JournalReading &reading);
 // The sheet a reader hands a querent, painted onto a printer or a PDF: the program's name,
 // the date and time, the querent's details and question, the spread's name, the cards in
 // the spread's pattern scaled to fit the page, then the report with its headings and rules,
-// page numbers below, and no position's block split over two pages where it fits on one.
+// then the follow-ups by date, page numbers below, and no position's block split over two
+// pages where it fits on one.
 // The sheet is laid out the same way whatever the device and its resolution, so a printer,
 // its preview and a PDF file show the same pages with everything at the same place; its
 // text is set without ligatures, so that what a PDF holds is the text as written.

@@ -589,6 +589,7 @@ void frmMDI::showKeptReport(const JournalReading &reading)
 {
     rtbDisp1->clear();
     DecodeReport(reading.report, *rtbDisp1->document());
+    AppendFollowUps(reading.followUps, *rtbDisp1->document());
     readingDisplay().setCaret(0);
     m_shownReading = reading;
     mnuPrintReading->setEnabled(true);

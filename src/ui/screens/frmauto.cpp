@@ -122,13 +122,6 @@ protected:
 
 } // namespace
 
-QImage LoadCardPicture(Platform &platform, CardId card, qreal devicePixelRatio)
-{
-    if (!IsCatalogueCard(card))
-        return {};
-    return ReadPictureForRatio(CardPicturePath(platform.programFolder(), card), devicePixelRatio);
-}
-
 QImage LoadCardPicture(Session &session, CardId card, qreal devicePixelRatio)
 {
     if (!IsCatalogueCard(card))

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/reading/cardpicture.h"
 #include "core/reading/currentreading.h"
 #include "core/reading/laidreading.h"
 #include "core/rotation/cardturner.h"
@@ -22,11 +23,8 @@ class Shell;
 struct Session;
 struct LayoutPosition;
 
-// The picture of a card read from its file in the program folder, at the size for a screen
-// of the given device pixel ratio (see ReadPictureForRatio); a null image when the file is
-// missing or unreadable.
-QImage LoadCardPicture(Platform &platform, CardId card, qreal devicePixelRatio = 1.0);
-// The same from the deck of the reading in hand (Session::cardPictureFolder): the user's own
+// LoadCardPicture (core/reading/cardpicture.h) from the deck of the reading in hand
+// (Session::cardPictureFolder): the user's own
 // deck it was cast with, or the program folder's pictures.
 QImage LoadCardPicture(Session &session, CardId card, qreal devicePixelRatio = 1.0);
 

@@ -3,6 +3,7 @@
 
 #include "core/journal/journal.h"
 #include "core/journal/journalstore.h"
+#include "core/reading/deck.h"
 #include "core/reading/spreaddefinition.h"
 
 #include <QDir>
@@ -111,6 +112,46 @@ void runOn(const QString &path, const QStringList &statements)
 
 int rowCount(JournalStore &store) { return int(store.list().size()); }
 
+// A journal as the first Kesto to keep readings wrote it, holding one reading (id 7, "Old",
+// note "kept"); without its version number.
+QStringList versionOneJournal()
+{
+    return {u"CREATE TABLE reading ("
+            " id INTEGER PRIMARY KEY,"
+            " kept_at TEXT NOT NULL,"
+            " name TEXT NOT NULL, country TEXT NOT NULL, question TEXT NOT NULL,"
+            " birth_day TEXT NOT NULL, birth_month TEXT NOT NULL, birth_year TEXT NOT NULL, birth_text TEXT NOT NULL,"
+            " spread_name TEXT NOT NULL, card_count INTEGER NOT NULL,"
+            " minor_only INTEGER NOT NULL, major_only INTEGER NOT NULL, allow_reversed INTEGER NOT NULL,"
+            " started_by_autocast INTEGER NOT NULL, started_by_manual INTEGER NOT NULL,"
+            " is_manual_pick INTEGER NOT NULL, spread_list_index INTEGER NOT NULL,"
+            " drawn_cards TEXT, reversed_cards TEXT,"
+            " card_names TEXT NOT NULL, reversed_count INTEGER NOT NULL,"
+            " report BLOB NOT NULL,"
+            " note TEXT NOT NULL DEFAULT '')"_s,
+            u"CREATE INDEX reading_kept_at ON reading (kept_at)"_s,
+            u"INSERT INTO reading VALUES (7, '2025-01-02T03:04:05.000Z', 'Old', 'Here', 'Then?', '1', 'May',"
+            " '1970', 'May 1, 1970', 'Three Cards', 3, 0, 0, -1, -1, 0, 0, 3, '5,0,77,0', '0', 'Three Cards', 1,"
+            " x'0000000d789cab564acac94fce2e56b28a8ead050020ca04ad', 'kept')"_s};
+}
+
+// The same journal as the version that kept a user's spread with its reading wrote it.
+QStringList versionTwoJournal()
+{
+    return versionOneJournal() + QStringList{u"ALTER TABLE reading ADD COLUMN spread BLOB"_s};
+}
+
+// The names of the readings a filter text lists, in the list's order.
+QStringList namesFound(JournalStore &store, const QString &filter)
+{
+    JournalQuery query;
+    query.filterText = filter;
+    QStringList names;
+    for (const JournalSummary &row : store.list(query))
+        names.append(row.name);
+    return names;
+}
+
 // The permission bits of a path itself (a link as a link).
 mode_t modeOf(const QString &path)
 {
@@ -216,6 +257,15 @@ private Q_SLOTS:
     void killedMidSaveKeepsAllOrNothing();
     void versionOneJournalIsBroughtForward();
     void damagedSpreadSpoilsOnlyItsReading();
+    void olderJournalIsIndexedAndTakesFollowUps_data();
+    void olderJournalIsIndexedAndTakesFollowUps();
+    void stoppedUpgradeLeavesTheJournalAsItWas();
+    void followUpsAddChangeRemove();
+    void filterFindsEveryWordInEveryField_data();
+    void filterFindsEveryWordInEveryField();
+    void filterKeepsInStepWithEveryChange();
+    void pagesContinueWhereTheyLeftOff();
+    void awaitingFollowUpListsOldReadingsWithoutOne();
 };
 
 void tst_JournalStore::keepsEveryValueExactly_data()
@@ -801,24 +851,7 @@ void tst_JournalStore::versionOneJournalIsBroughtForward()
     const QString path = user.path() + u"/"_s + JournalStore::fileName();
     QVERIFY(QDir().mkpath(user.path()));
     runOn(path,
-          {u"CREATE TABLE reading ("
-           " id INTEGER PRIMARY KEY,"
-           " kept_at TEXT NOT NULL,"
-           " name TEXT NOT NULL, country TEXT NOT NULL, question TEXT NOT NULL,"
-           " birth_day TEXT NOT NULL, birth_month TEXT NOT NULL, birth_year TEXT NOT NULL, birth_text TEXT NOT NULL,"
-           " spread_name TEXT NOT NULL, card_count INTEGER NOT NULL,"
-           " minor_only INTEGER NOT NULL, major_only INTEGER NOT NULL, allow_reversed INTEGER NOT NULL,"
-           " started_by_autocast INTEGER NOT NULL, started_by_manual INTEGER NOT NULL,"
-           " is_manual_pick INTEGER NOT NULL, spread_list_index INTEGER NOT NULL,"
-           " drawn_cards TEXT, reversed_cards TEXT,"
-           " card_names TEXT NOT NULL, reversed_count INTEGER NOT NULL,"
-           " report BLOB NOT NULL,"
-           " note TEXT NOT NULL DEFAULT '')"_s,
-           u"CREATE INDEX reading_kept_at ON reading (kept_at)"_s,
-           u"INSERT INTO reading VALUES (7, '2025-01-02T03:04:05.000Z', 'Old', 'Here', 'Then?', '1', 'May',"
-           " '1970', 'May 1, 1970', 'Three Cards', 3, 0, 0, -1, -1, 0, 0, 3, '5,0,77,0', '0', 'Three Cards', 1,"
-           " x'0000000d789cab564acac94fce2e56b28a8ead050020ca04ad', 'kept')"_s,
-           u"PRAGMA user_version = 1"_s});
+          versionOneJournal() + QStringList{u"PRAGMA user_version = 1"_s});
 
     JournalStore store(user.path());
     QVERIFY2(store.open(), qPrintable(store.problemMessage()));
@@ -867,6 +900,271 @@ void tst_JournalStore::damagedSpreadSpoilsOnlyItsReading()
     store.clearProblem();
     QVERIFY(store.reading(*fine));
     QCOMPARE(rowCount(store), 2);
+}
+
+void tst_JournalStore::olderJournalIsIndexedAndTakesFollowUps_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("version 1") << versionOneJournal() + QStringList{u"PRAGMA user_version = 1"_s};
+    QTest::newRow("version 2") << versionTwoJournal() + QStringList{u"PRAGMA user_version = 2"_s};
+    QTest::newRow("version 3")
+        << versionTwoJournal()
+            + QStringList{u"ALTER TABLE reading ADD COLUMN started_by_own_deck INTEGER NOT NULL DEFAULT 0"_s,
+                          u"ALTER TABLE reading ADD COLUMN deck TEXT"_s, u"PRAGMA user_version = 3"_s};
+}
+
+// An older journal is upgraded in place: its readings are found by the filter (words of the
+// note and of the name alike) and take follow-ups.
+void tst_JournalStore::olderJournalIsIndexedAndTakesFollowUps()
+{
+    QFETCH(QStringList, statements);
+    TestFolder user(false);
+    QVERIFY(QDir().mkpath(user.path()));
+    runOn(user.path() + u"/"_s + JournalStore::fileName(), statements);
+
+    JournalStore store(user.path());
+    QVERIFY2(store.open(), qPrintable(store.problemMessage()));
+    QCOMPARE(store.problem(), JournalProblem::None);
+    QCOMPARE(namesFound(store, u"KEPT"_s), QStringList{u"Old"_s});
+    QCOMPARE(namesFound(store, u"ol"_s), QStringList{u"Old"_s});
+    QCOMPARE(namesFound(store, u"rain"_s), QStringList());
+    const auto followUp = store.addFollowUp(7, QDate(2025, 2, 1), u"It rained"_s);
+    QVERIFY2(followUp, qPrintable(store.problemMessage()));
+    QCOMPARE(namesFound(store, u"rain"_s), QStringList{u"Old"_s});
+    QCOMPARE(store.reading(7)->followUps.size(), 1);
+    QSqlQuery version(store.database());
+    QVERIFY(version.exec(u"PRAGMA user_version"_s) && version.next());
+    QCOMPARE(version.value(0).toInt(), JournalStore::kSchemaVersion);
+}
+
+// An upgrade that cannot finish (here the disk fills while the readings are indexed) is undone
+// whole: the journal keeps its old version and readings, and a later run upgrades it.
+void tst_JournalStore::stoppedUpgradeLeavesTheJournalAsItWas()
+{
+    TestFolder user(false);
+    QVERIFY(QDir().mkpath(user.path()));
+    const QString path = user.path() + u"/"_s + JournalStore::fileName();
+    QStringList statements = versionTwoJournal();
+    // Enough readings that indexing them writes far more than the limit below.
+    statements.append(u"WITH RECURSIVE n(x) AS (SELECT 100 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                      " INSERT INTO reading SELECT x, kept_at, name || x, country, question || printf('%0500d', x),"
+                      " birth_day, birth_month, birth_year, birth_text, spread_name, card_count, minor_only,"
+                      " major_only, allow_reversed, started_by_autocast, started_by_manual, is_manual_pick,"
+                      " spread_list_index, drawn_cards, reversed_cards, card_names, reversed_count, report, note,"
+                      " spread FROM reading, n WHERE id = 7"_s);
+    statements.append(u"PRAGMA user_version = 2"_s);
+    runOn(path, statements);
+    const qint64 before = QFileInfo(path).size();
+    {
+        JournalStore store(user.path());
+        FileSizeLimit limit(rlim_t(before + 64 * 1024));
+        QVERIFY(!store.open());
+        QCOMPARE(store.problem(), JournalProblem::DiskFull);
+    }
+    // Still the version-2 journal with every reading (only its logging mode may have changed).
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"look"_s);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery look(db);
+        QVERIFY(look.exec(u"SELECT (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM reading),"
+                          " (SELECT count(*) FROM sqlite_schema WHERE name = 'follow_up')"_s)
+                && look.next());
+        QCOMPARE(look.value(0).toInt(), 2);
+        QCOMPARE(look.value(1).toInt(), 1902);
+        QCOMPARE(look.value(2).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase(u"look"_s);
+
+    JournalStore store(user.path());
+    QVERIFY2(store.open(), qPrintable(store.problemMessage()));
+    QCOMPARE(store.count(), qint64(1902));
+    QCOMPARE(namesFound(store, u"old2000"_s), QStringList{u"Old2000"_s});
+}
+
+void tst_JournalStore::followUpsAddChangeRemove()
+{
+    TestFolder user(false);
+    JournalStore store(user.path());
+    const qint64 reading = *store.add(sampleReading(u"One"_s));
+    const qint64 other = *store.add(sampleReading(u"Two"_s));
+
+    // Listed by date, whatever order they were added in; the text exactly as typed.
+    const auto later = store.addFollowUp(reading, QDate(2027, 3, 1), u"Got the job \U0001F31F\nin March"_s);
+    const auto earlier = store.addFollowUp(reading, QDate(2027, 1, 15), u"Interview"_s);
+    QVERIFY(later && earlier);
+    QCOMPARE(store.followUps(reading),
+             (QList<JournalFollowUp>{{*earlier, reading, QDate(2027, 1, 15), u"Interview"_s},
+                                     {*later, reading, QDate(2027, 3, 1), u"Got the job \U0001F31F\nin March"_s}}));
+    QCOMPARE(store.reading(reading)->followUps, store.followUps(reading));
+    QVERIFY(store.followUps(other).isEmpty());
+
+    // Refused: no date, a reading the journal does not hold; nothing is kept of either.
+    QVERIFY(!store.addFollowUp(reading, QDate(), u"x"_s));
+    QVERIFY(!store.addFollowUp(999, QDate(2027, 1, 1), u"x"_s));
+    QVERIFY(!store.setFollowUp(*earlier, QDate(), u"x"_s));
+    QVERIFY(!store.setFollowUp(999, QDate(2027, 1, 1), u"x"_s));
+    QVERIFY(!store.removeFollowUp(999));
+    QCOMPARE(store.followUps(reading).size(), 2);
+
+    QVERIFY(store.setFollowUp(*earlier, QDate(2027, 4, 1), u"Second interview"_s));
+    QCOMPARE(store.followUps(reading).last().text, u"Second interview"_s);
+    QVERIFY(store.removeFollowUp(*later));
+    QCOMPARE(store.followUps(reading).size(), 1);
+
+    // A reading kept with its follow-ups (as one brought in from elsewhere) keeps them all.
+    JournalReading full = sampleReading(u"Three"_s);
+    full.followUps = {{0, 0, QDate(2020, 5, 6), u"First"_s}, {0, 0, QDate(2021, 5, 6), u"Second"_s}};
+    const auto third = store.add(full);
+    QVERIFY(third);
+    const QList<JournalFollowUp> kept = store.reading(*third)->followUps;
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept[1].text, u"Second"_s);
+    QCOMPARE(kept[1].readingId, *third);
+
+    // Deleting a reading deletes its follow-ups with it.
+    QVERIFY(store.remove(reading));
+    QSqlQuery left(store.database());
+    QVERIFY(left.exec(u"SELECT count(*) FROM follow_up WHERE reading_id = %1"_s.arg(reading)) && left.next());
+    QCOMPARE(left.value(0).toInt(), 0);
+}
+
+void tst_JournalStore::filterFindsEveryWordInEveryField_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("found");
+    const QStringList all{u"Åsa Öberg"_s, u"Bob"_s, u"Cyd \"Ace\" Doe"_s};
+    QTest::newRow("nothing: every reading") << u"  "_s << all;
+    QTest::newRow("part of a name, any case") << u"åSA"_s << QStringList{all[0]};
+    QTest::newRow("question") << u"promotion"_s << QStringList{all[1]};
+    QTest::newRow("spread") << u"celtic"_s << QStringList{all[2]};
+    QTest::newRow("card's name") << u"tower"_s << QStringList{all[1]};
+    QTest::newRow("note") << u"umbrella"_s << QStringList{all[0]};
+    QTest::newRow("follow-up") << u"flooded"_s << QStringList{all[2]};
+    QTest::newRow("every word, in different fields") << u"bob tower"_s << QStringList{all[1]};
+    QTest::newRow("one word missing") << u"bob umbrella"_s << QStringList();
+    QTest::newRow("one letter") << u"y"_s << QStringList{all[2]};
+    QTest::newRow("two letters with a long word") << u"do celtic"_s << QStringList{all[2]};
+    QTest::newRow("a character beyond the first plane and one more") << u"\U0001F31Fx"_s << QStringList{all[0]};
+    QTest::newRow("quotes are letters") << u"\"ace\""_s << QStringList{all[2]};
+    QTest::newRow("an operator is a word") << u"stay AND"_s << QStringList{all[2]};
+    QTest::newRow("brackets are letters") << u"(now)"_s << QStringList{all[2]};
+    QTest::newRow("a star is a letter") << u"sta*"_s << QStringList();
+    QTest::newRow("across two fields is no word") << u"bobwill"_s << QStringList();
+}
+
+void tst_JournalStore::filterFindsEveryWordInEveryField()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, found);
+    TestFolder user(false);
+    JournalStore store(user.path());
+    JournalReading first = sampleReading(u"Cyd \"Ace\" Doe"_s);
+    first.spreadName = u"Celtic Cross"_s;
+    first.strQ = u"Stay AND go (now)?"_s;
+    first.followUps = {{0, 0, QDate(2027, 1, 1), u"The cellar flooded"_s}};
+    JournalReading second = sampleReading(u"Bob"_s);
+    second.strQ = u"Will I get the promotion?"_s;
+    CardId tower = 0;
+    while (CardName(tower) != u"The Tower"_s)
+        ++tower;
+    second.drawnCards = QList<qint32>{tower, tower, tower, tower};
+    JournalReading third = sampleReading(u"Åsa Öberg"_s);
+    third.note = u"Bring an umbrella \U0001F31Fx"_s;
+    int minute = 0;
+    for (JournalReading *r : {&first, &second, &third}) {
+        r->keptAt = r->keptAt.addSecs(60 * minute++);
+        QVERIFY(store.add(*r));
+    }
+    QVERIFY(store.list().at(1).cardNames.contains(u"Tower"_s));
+    QCOMPARE(namesFound(store, filter), found);
+    JournalQuery query;
+    query.filterText = filter;
+    QCOMPARE(store.count(query), qint64(found.size()));
+}
+
+// Every change that alters what a reading is found by changes the filter's answer at once.
+void tst_JournalStore::filterKeepsInStepWithEveryChange()
+{
+    TestFolder user(false);
+    JournalStore store(user.path());
+    const qint64 id = *store.add(sampleReading(u"Ann"_s));
+    QVERIFY(store.setNote(id, u"sunshine"_s));
+    QCOMPARE(namesFound(store, u"sunshine"_s), QStringList{u"Ann"_s});
+    QVERIFY(store.setNote(id, u"storm"_s));
+    QCOMPARE(namesFound(store, u"sunshine"_s), QStringList());
+    const auto followUp = store.addFollowUp(id, QDate(2027, 1, 1), u"lottery"_s);
+    QCOMPARE(namesFound(store, u"lottery storm"_s), QStringList{u"Ann"_s});
+    QVERIFY(store.setFollowUp(*followUp, QDate(2027, 1, 1), u"raffle"_s));
+    QCOMPARE(namesFound(store, u"lottery"_s), QStringList());
+    QCOMPARE(namesFound(store, u"raffle"_s), QStringList{u"Ann"_s});
+    QVERIFY(store.removeFollowUp(*followUp));
+    QCOMPARE(namesFound(store, u"raffle"_s), QStringList());
+    QVERIFY(store.remove(id));
+    QCOMPARE(namesFound(store, u"storm"_s), QStringList());
+    QSqlQuery left(store.database());
+    QVERIFY(left.exec(u"SELECT count(*) FROM reading_words"_s) && left.next());
+    QCOMPARE(left.value(0).toInt(), 0);
+}
+
+// Read a page at a time, the list gives exactly the whole list: readings kept at the same
+// moment neither lost nor repeated at a page's edge.
+void tst_JournalStore::pagesContinueWhereTheyLeftOff()
+{
+    TestFolder user(false);
+    JournalStore store(user.path());
+    for (int i = 0; i < 23; ++i) {
+        JournalReading r = sampleReading(u"Reader %1"_s.arg(i));
+        // Three at each moment.
+        r.keptAt = r.keptAt.addSecs(i / 3);
+        QVERIFY(store.add(r));
+    }
+    const QList<JournalSummary> whole = store.list();
+    QCOMPARE(whole.size(), 23);
+    for (int pageSize : {1, 2, 3, 5, 23}) {
+        QList<qint64> paged;
+        JournalQuery query;
+        query.limit = pageSize;
+        for (;;) {
+            const QList<JournalSummary> page = store.list(query);
+            for (const JournalSummary &row : page)
+                paged.append(row.id);
+            if (page.size() < pageSize)
+                break;
+            query.afterId = page.last().id;
+            query.afterKeptAt = page.last().keptAt;
+        }
+        QList<qint64> ids;
+        for (const JournalSummary &row : whole)
+            ids.append(row.id);
+        QCOMPARE(paged, ids);
+    }
+    QCOMPARE(store.count(), qint64(23));
+}
+
+void tst_JournalStore::awaitingFollowUpListsOldReadingsWithoutOne()
+{
+    TestFolder user(false);
+    JournalStore store(user.path());
+    const QDateTime now(QDate(2027, 6, 30), QTime(12, 0), Qt::UTC);
+    auto keep = [&](const QString &name, int daysAgo) {
+        JournalReading r = sampleReading(name);
+        r.keptAt = now.addDays(-daysAgo);
+        return *store.add(r);
+    };
+    keep(u"Recent"_s, 29);
+    keep(u"Old"_s, 31);
+    keep(u"Older"_s, 400);
+    const qint64 answered = keep(u"Answered"_s, 60);
+    QVERIFY(store.addFollowUp(answered, QDate(2027, 5, 1), u"It came true"_s));
+    QStringList names;
+    for (const JournalSummary &row : store.awaitingFollowUp(now))
+        names.append(row.name);
+    QCOMPARE(names, (QStringList{u"Old"_s, u"Older"_s}));
+    JournalQuery query;
+    query.awaitingAt = now;
+    query.filterText = u"older"_s;
+    QCOMPARE(store.count(query), qint64(1));
 }
 
 QTEST_GUILESS_MAIN(tst_JournalStore)

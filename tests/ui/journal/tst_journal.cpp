@@ -9,7 +9,7 @@
 #include "core/reading/spreads.h"
 #include "core/reading/deck.h"
 #include "ui/journal/frmjournal.h"
-#include "ui/journal/journalmodel.h"
+#include "core/journal/journalmodel.h"
 #include "ui/journal/readingsheet.h"
 #include "core/reading/layouts.h"
 #include "ui/mainwindow/frmmdi.h"
@@ -18,10 +18,15 @@
 #include "ui/screens/frmtarot.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -29,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -63,6 +69,10 @@ void finishReading(ReadingWalk &w, int spread, Cast cast, bool reversed, const Q
 }
 
 QTextEdit *display(ReadingWalk &w) { return w.shell.existingMainWindow()->findChild<QTextEdit *>(u"rtbDisp1"_s); }
+
+// The journal window's list of readings, and how many rows it shows.
+QTreeView *readingList(const QWidget *journal) { return child<QTreeView>(journal, "lstReadings"); }
+int shownRows(const QWidget *journal) { return readingList(journal)->model()->rowCount(); }
 
 // The report as a reader sees it: per paragraph its alignment and rule, per run of text its
 // emphasis and the text.
@@ -181,6 +191,8 @@ private Q_SLOTS:
     void listModelPassesTheModelTester();
     void openJournalListsANewReadingAtOnce();
     void noteSavedAsTyped();
+    void followUpsInTheWindowTheReopenedReadingAndTheSheet();
+    void awaitingFollowUpNarrowsTheList();
     void sheetAsPdf_data();
     void sheetAsPdf();
     void paperFollowsTheLocale();
@@ -318,10 +330,10 @@ void TestJournal::unreadableAndNewerJournals()
         QVERIFY(w.platform.messages.first().text.contains(u"newer version"_s));
         w.shell.showJournal();
         frmJournal *journal = w.shell.existingJournal();
-        QCOMPARE(journal->model()->rowCount(), 1);
-        QVERIFY(!journal->cmdDelete->isEnabled());
-        QVERIFY(journal->txtNote->isReadOnly());
-        QVERIFY(journal->cmdOpen->isEnabled());
+        QCOMPARE(shownRows(journal), 1);
+        QVERIFY(!child<QPushButton>(journal, "cmdDelete")->isEnabled());
+        QVERIFY(child<QPlainTextEdit>(journal, "txtNote")->isReadOnly());
+        QVERIFY(child<QPushButton>(journal, "cmdOpen")->isEnabled());
         QCOMPARE(w.platform.messages.size(), 1);
     }
 }
@@ -380,7 +392,7 @@ void TestJournal::reachableFromModeScreenAndMainWindow()
         QVERIFY(child<QMenu>(frame, "mnuJournal")->menuAction()->isVisible());
         child<QAction>(frame, "mnuReadingJournal")->trigger();
         QVERIFY(w.shell.existingJournal() && w.shell.existingJournal()->isVisible());
-        QCOMPARE(w.shell.existingJournal()->model()->rowCount(), 1);
+        QCOMPARE(shownRows(w.shell.existingJournal()), 1);
         w.shell.existingJournal()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -396,7 +408,7 @@ void TestJournal::listFilterAndKeyboard()
     }
     w.shell.showJournal();
     frmJournal *journal = w.shell.existingJournal();
-    QTreeView *list = journal->lstReadings;
+    QTreeView *list = readingList(journal);
     QAbstractItemModel *shown = list->model();
     QCOMPARE(shown->rowCount(), 3);
     QCOMPARE(shown->index(0, JournalListModel::QuerentColumn).data().toString(), u"Cyd"_s);
@@ -405,23 +417,23 @@ void TestJournal::listFilterAndKeyboard()
     QCOMPARE(shown->index(0, JournalListModel::ReversedColumn).data().toInt(), 0);
     QCOMPARE(journal->selectedId(), shown->index(0, 0).data(JournalListModel::IdRole).toLongLong());
     const QString kept = u" kept in "_s + w.session.journal.store()->path();
-    QCOMPARE(journal->lblStatus->text(), u"3 readings"_s + kept);
+    QCOMPARE(child<QLabel>(journal, "lblStatus")->text(), u"3 readings"_s + kept);
 
     // The filter narrows as the user types: by name, then by a card of one reading only.
-    journal->txtFilter->setFocus();
-    QTest::keyClicks(journal->txtFilter, u"b"_s);
+    child<QLineEdit>(journal, "txtFilter")->setFocus();
+    QTest::keyClicks(child<QLineEdit>(journal, "txtFilter"), u"b"_s);
     QCOMPARE(shown->rowCount(), 1);
     QCOMPARE(shown->index(0, JournalListModel::QuerentColumn).data().toString(), u"Bob"_s);
     // The count line follows Find.
-    QCOMPARE(journal->lblStatus->text(), u"1 of 3 readings"_s + kept);
-    QTest::keyClicks(journal->txtFilter, u"x"_s);
-    QCOMPARE(journal->lblStatus->text(), u"0 of 3 readings"_s + kept);
-    journal->txtFilter->clear();
+    QCOMPARE(child<QLabel>(journal, "lblStatus")->text(), u"1 of 3 readings"_s + kept);
+    QTest::keyClicks(child<QLineEdit>(journal, "txtFilter"), u"x"_s);
+    QCOMPARE(child<QLabel>(journal, "lblStatus")->text(), u"0 of 3 readings"_s + kept);
+    child<QLineEdit>(journal, "txtFilter")->clear();
     QCOMPARE(shown->rowCount(), 3);
-    QCOMPARE(journal->lblStatus->text(), u"3 readings"_s + kept);
+    QCOMPARE(child<QLabel>(journal, "lblStatus")->text(), u"3 readings"_s + kept);
     const auto bob = w.session.journal.store()->reading(shown->index(1, 0).data(JournalListModel::IdRole).toLongLong());
     const QString bobsCard = CardName(bob->drawnCards->first());
-    QTest::keyClicks(journal->txtFilter, bobsCard.toUpper());
+    QTest::keyClicks(child<QLineEdit>(journal, "txtFilter"), bobsCard.toUpper());
     QVERIFY(shown->rowCount() >= 1);
     for (int row = 0; row < shown->rowCount(); ++row) {
         const auto r
@@ -431,11 +443,11 @@ void TestJournal::listFilterAndKeyboard()
             has = has || CardName(c).contains(bobsCard, Qt::CaseInsensitive);
         QVERIFY(has);
     }
-    journal->txtFilter->clear();
+    child<QLineEdit>(journal, "txtFilter")->clear();
     list->setCurrentIndex(shown->index(0, 0));
 
     // Arrows from the filter box move through the list; Delete asks, No keeps, Yes deletes.
-    QTest::keyClick(journal->txtFilter, Qt::Key_Down);
+    QTest::keyClick(child<QLineEdit>(journal, "txtFilter"), Qt::Key_Down);
     QCOMPARE(list->currentIndex().row(), 1);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Delete);
@@ -449,8 +461,8 @@ void TestJournal::listFilterAndKeyboard()
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(shown->rowCount(), 2);
     QCOMPARE(w.session.journal.store()->list().size(), 2);
-    QVERIFY(!journal->txtFilter->text().contains(u"Bob"_s));
-    QCOMPARE(journal->lblStatus->text(), u"2 readings"_s + kept);
+    QVERIFY(!child<QLineEdit>(journal, "txtFilter")->text().contains(u"Bob"_s));
+    QCOMPARE(child<QLabel>(journal, "lblStatus")->text(), u"2 readings"_s + kept);
 
     // Enter opens the selected reading in the main window.
     QTest::keyClick(list, Qt::Key_Up);
@@ -507,8 +519,8 @@ void TestJournal::hostileJournalLeavesTheReadingAlone()
 
     w.shell.showJournal();
     frmJournal *journal = w.shell.existingJournal();
-    QCOMPARE(journal->model()->rowCount(), 1);
-    QVERIFY(journal->lblStatus->text().startsWith(u"1 reading kept in "_s));
+    QCOMPARE(shownRows(journal), 1);
+    QVERIFY(child<QLabel>(journal, "lblStatus")->text().startsWith(u"1 reading kept in "_s));
     QCOMPARE(w.platform.messages.size(), 1);
 }
 
@@ -526,10 +538,10 @@ void TestJournal::readOnlyJournalIsShownReadOnly()
 
     w.shell.showJournal();
     frmJournal *journal = w.shell.existingJournal();
-    QCOMPARE(journal->model()->rowCount(), 2);
-    QCOMPARE(journal->lblStatus->text(), u"2 readings kept in %1 (read-only)"_s.arg(path));
-    QVERIFY(!journal->cmdDelete->isEnabled());
-    QVERIFY(journal->txtNote->isReadOnly());
+    QCOMPARE(shownRows(journal), 2);
+    QCOMPARE(child<QLabel>(journal, "lblStatus")->text(), u"2 readings kept in %1 (read-only)"_s.arg(path));
+    QVERIFY(!child<QPushButton>(journal, "cmdDelete")->isEnabled());
+    QVERIFY(child<QPlainTextEdit>(journal, "txtNote")->isReadOnly());
     QCOMPARE(w.platform.messages.size(), 1);
     setMode(folder, 0700);
 }
@@ -558,7 +570,7 @@ void TestJournal::damagedReportLeavesTheReadingOnScreen()
     journal->selectReading(damaged);
     QCOMPARE(journal->selectedId(), damaged);
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        QTest::mouseClick(journal->cmdOpen, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(journal, "cmdOpen"), Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(w.report(), shown);
         QCOMPARE(w.session.reading.strName, u"Shown"_s);
@@ -574,8 +586,8 @@ void TestJournal::listModelPassesTheModelTester()
     finishReading(w, 1, Cast::Automatic, false, u"Ann Zork"_s);
     w.shell.showJournal();
     frmJournal *journal = w.shell.existingJournal();
-    QAbstractItemModelTester listTester(journal->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QAbstractItemModelTester shownTester(journal->filter(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester listTester(readingList(journal)->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     // Adding: readings kept while the window is open, listed when it is shown again.
     for (const QString &name : {u"Bob Zork"_s, u"Cyd"_s, u"Abe"_s}) {
@@ -584,28 +596,28 @@ void TestJournal::listModelPassesTheModelTester()
         finishReading(w, 1, Cast::Automatic, false, name);
         w.shell.showJournal();
     }
-    QCOMPARE(journal->model()->rowCount(), 4);
+    QCOMPARE(shownRows(journal), 4);
 
     // Filtering, a note typed (which the filter reads), deleting inside a filtered list.
-    QTest::keyClicks(journal->txtFilter, u"zork"_s);
-    QCOMPARE(journal->filter()->rowCount(), 2);
-    QTest::keyClicks(journal->txtNote, u"rain"_s);
-    QTest::keyClicks(journal->txtFilter, u" bob"_s);
-    QCOMPARE(journal->filter()->rowCount(), 1);
+    QTest::keyClicks(child<QLineEdit>(journal, "txtFilter"), u"zork"_s);
+    QCOMPARE(shownRows(journal), 2);
+    QTest::keyClicks(child<QPlainTextEdit>(journal, "txtNote"), u"rain"_s);
+    QTest::keyClicks(child<QLineEdit>(journal, "txtFilter"), u" bob"_s);
+    QCOMPARE(shownRows(journal), 1);
     w.platform.answers.push_back(MessageAnswer::Yes);
-    QTest::mouseClick(journal->cmdDelete, Qt::LeftButton);
-    QCOMPARE(journal->filter()->rowCount(), 0);
-    journal->txtFilter->clear();
-    QCOMPARE(journal->model()->rowCount(), 3);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdDelete"), Qt::LeftButton);
+    QCOMPARE(shownRows(journal), 0);
+    child<QLineEdit>(journal, "txtFilter")->clear();
+    QCOMPARE(shownRows(journal), 3);
     w.platform.answers.push_back(MessageAnswer::Yes);
-    QTest::mouseClick(journal->cmdDelete, Qt::LeftButton);
-    QCOMPARE(journal->model()->rowCount(), 2);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdDelete"), Qt::LeftButton);
+    QCOMPARE(shownRows(journal), 2);
 
     // Reopening a reading from the list, then the list shown again.
-    QTest::mouseClick(journal->cmdOpen, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdOpen"), Qt::LeftButton);
     QCoreApplication::processEvents();
     w.shell.showJournal();
-    QCOMPARE(journal->model()->rowCount(), 2);
+    QCOMPARE(shownRows(journal), 2);
     QVERIFY(!QTest::currentTestFailed());
 }
 
@@ -617,13 +629,13 @@ void TestJournal::openJournalListsANewReadingAtOnce()
     finishReading(w, 1, Cast::Automatic, false, u"First"_s);
     w.shell.showJournal();
     frmJournal *journal = w.shell.existingJournal();
-    QCOMPARE(journal->model()->rowCount(), 1);
+    QCOMPARE(shownRows(journal), 1);
     const qint64 chosen = journal->selectedId();
     QTest::mouseClick(child<QPushButton>(w.shell.existingMainWindow(), "cmdRestart"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     finishReading(w, 3, Cast::Automatic, false, u"Second"_s);
     QCOMPARE(w.shell.existingJournal(), journal);
-    QCOMPARE(journal->model()->rowCount(), 2);
+    QCOMPARE(shownRows(journal), 2);
     QCOMPARE(journal->selectedId(), chosen);
 }
 
@@ -637,19 +649,113 @@ void TestJournal::noteSavedAsTyped()
         w.shell.showJournal();
         frmJournal *journal = w.shell.existingJournal();
         const qint64 id = journal->selectedId();
-        QVERIFY(journal->lblStatus->text().startsWith(u"1 reading kept in "_s));
-        QTest::keyClicks(journal->txtNote, u"Rain by noo"_s);
+        QVERIFY(child<QLabel>(journal, "lblStatus")->text().startsWith(u"1 reading kept in "_s));
+        QTest::keyClicks(child<QPlainTextEdit>(journal, "txtNote"), u"Rain by noo"_s);
         // Saved with every keystroke, before the window or the program closes.
         QCOMPARE(w.session.journal.store()->reading(id)->note, u"Rain by noo"_s);
-        QTest::keyClicks(journal->txtNote, u"n"_s);
+        QTest::keyClicks(child<QPlainTextEdit>(journal, "txtNote"), u"n"_s);
         // The note is searched too.
-        QTest::keyClicks(journal->txtFilter, u"noon"_s);
-        QCOMPARE(journal->lstReadings->model()->rowCount(), 1);
+        QTest::keyClicks(child<QLineEdit>(journal, "txtFilter"), u"noon"_s);
+        QCOMPARE(readingList(journal)->model()->rowCount(), 1);
         journal->close();
     }
     ReadingWalk later;
     later.session.journal.setFolder(user.path());
     QCOMPARE(later.session.journal.store()->list().first().note, u"Rain by noon"_s);
+}
+
+// Follow-ups are added, changed and removed in the journal window, found by the filter, and
+// shown below the report of the reopened reading and on its printed sheet.
+void TestJournal::followUpsInTheWindowTheReopenedReadingAndTheSheet()
+{
+    ReadingWalk w;
+    finishReading(w, 1, Cast::Automatic, false, u"Ann"_s);
+    w.shell.showJournal();
+    frmJournal *journal = w.shell.existingJournal();
+    const qint64 id = journal->selectedId();
+    JournalStore *store = w.session.journal.store();
+    auto *list = child<QTreeWidget>(journal, "lstFollowUps");
+    auto *date = child<QDateEdit>(journal, "dtpFollowUp");
+    auto *text = child<QLineEdit>(journal, "txtFollowUp");
+    QCOMPARE(date->date(), w.platform.todayDate);
+    QVERIFY(!child<QPushButton>(journal, "cmdSaveFollowUp")->isEnabled());
+
+    date->setDate(QDate(2027, 1, 5));
+    QTest::keyClicks(text, u"Interview went well"_s);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdAddFollowUp"), Qt::LeftButton);
+    date->setDate(QDate(2027, 1, 2));
+    QTest::keyClicks(text, u"Called back"_s);
+    QTest::keyClick(text, Qt::Key_Return); // Enter adds as well
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(1), u"Called back"_s); // by date
+    QVERIFY(text->text().isEmpty());
+
+    // Changing the selected one.
+    list->setCurrentItem(list->topLevelItem(1));
+    QCOMPARE(text->text(), u"Interview went well"_s);
+    text->clear();
+    QTest::keyClicks(text, u"Got the job"_s);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdSaveFollowUp"), Qt::LeftButton);
+    QCOMPARE(store->followUps(id).last().text, u"Got the job"_s);
+    QCOMPARE(store->followUps(id).last().date, QDate(2027, 1, 5));
+
+    // Removing asks first; No keeps it.
+    list->setCurrentItem(list->topLevelItem(0));
+    w.platform.answers.push_back(MessageAnswer::No);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdRemoveFollowUp"), Qt::LeftButton);
+    QCOMPARE(store->followUps(id).size(), 2);
+    w.platform.answers.push_back(MessageAnswer::Yes);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdRemoveFollowUp"), Qt::LeftButton);
+    QCOMPARE(store->followUps(id).size(), 1);
+    QCOMPARE(list->topLevelItemCount(), 1);
+
+    QTest::keyClicks(child<QLineEdit>(journal, "txtFilter"), u"the JOB"_s);
+    QCOMPARE(shownRows(journal), 1);
+
+    const JournalReading kept = *store->reading(id);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdOpen"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QString shown = display(w)->toPlainText();
+    QVERIFY(shown.contains(u"Follow-ups\n"_s + QLocale().toString(QDate(2027, 1, 5), QLocale::ShortFormat)
+                           + u": Got the job"_s));
+
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is needed for the sheet");
+    QTemporaryDir out;
+    QVERIFY(ExportReadingPdf(out.filePath(u"sheet.pdf"_s), w.platform, kept));
+    const QString sheet = runTool(u"pdftotext"_s, {out.filePath(u"sheet.pdf"_s), u"-"_s}).simplified();
+    QVERIFY2(sheet.contains(u"Follow-ups "_s + QLocale().toString(QDate(2027, 1, 5), QLocale::ShortFormat)
+                            + u" Got the job"_s),
+             qPrintable(sheet.right(300)));
+}
+
+void TestJournal::awaitingFollowUpNarrowsTheList()
+{
+    ReadingWalk w;
+    finishReading(w, 1, Cast::Automatic, false, u"Recent"_s);
+    JournalStore *store = w.session.journal.store();
+    JournalReading old = *store->reading(store->list().first().id);
+    old.strName = u"Long ago"_s;
+    old.keptAt = w.platform.todayDate.addDays(-40).startOfDay(Qt::UTC);
+    const qint64 oldId = *store->add(old);
+    old.strName = u"Answered"_s;
+    const qint64 answered = *store->add(old);
+    QVERIFY(store->addFollowUp(answered, w.platform.todayDate, u"It came true"_s));
+
+    w.shell.showJournal();
+    frmJournal *journal = w.shell.existingJournal();
+    QCOMPARE(shownRows(journal), 3);
+    QTest::mouseClick(child<QCheckBox>(journal, "chkAwaiting"), Qt::LeftButton);
+    QCOMPARE(shownRows(journal), 1);
+    QCOMPARE(journal->selectedId(), oldId);
+    QVERIFY(child<QLabel>(journal, "lblStatus")->text().startsWith(u"1 of 3 readings kept in "_s));
+    // A follow-up added now takes it off the list the next time the list is read.
+    QTest::keyClicks(child<QLineEdit>(journal, "txtFollowUp"), u"Nothing happened"_s);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdAddFollowUp"), Qt::LeftButton);
+    journal->reload();
+    QCOMPARE(shownRows(journal), 0);
+    QTest::mouseClick(child<QCheckBox>(journal, "chkAwaiting"), Qt::LeftButton);
+    QCOMPARE(shownRows(journal), 3);
 }
 
 namespace {
@@ -794,16 +900,16 @@ void TestJournal::printPreviewFromBothWindows()
     w.shell.showJournal();
     frmJournal *journal = w.shell.existingJournal();
     closePreview();
-    QTest::mouseClick(journal->cmdPrint, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdPrint"), Qt::LeftButton);
     QCOMPARE(previews, 2);
     QTemporaryDir out;
     w.platform.fileToSave = out.filePath(u"from-journal.pdf"_s);
-    QTest::mouseClick(journal->cmdPdf, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdPdf"), Qt::LeftButton);
     QVERIFY(QFileInfo(w.platform.fileToSave).size() > 0);
     // A folder that cannot take the file is told, not hidden.
     w.platform.fileToSave = out.filePath(u"missing/folder/x.pdf"_s);
     w.platform.messages.clear();
-    QTest::mouseClick(journal->cmdPdf, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(journal, "cmdPdf"), Qt::LeftButton);
     QCOMPARE(w.platform.messages.size(), 1);
     QCOMPARE(w.platform.messages.first().icon, MessageIcon::Error);
 }
