@@ -464,11 +464,7 @@ void frmTarot::cmdAuto_Click()
         m_shell.platform().pause(3000);
     }
 
-    reading.isManualPick = FlagFalse;
-    reading.startedByAutoCast = FlagTrue;
-    reading.startedByManual = FlagFalse;
-
-    reading.takeSpreadChoice();
+    reading.startCast(CastStart::AutoCast);
 
     m_shell.openAutomaticCast();
     closeForNavigation();
@@ -481,11 +477,7 @@ void frmTarot::cmdManual_Click()
     if (!chosenSpreadFitsDeck())
         return;
 
-    reading.isManualPick = FlagTrue;
-    reading.startedByAutoCast = FlagFalse;
-    reading.startedByManual = FlagTrue;
-
-    reading.takeSpreadChoice();
+    reading.startCast(CastStart::Manual);
 
     m_shell.openManualPick();
     closeForNavigation();
