@@ -14,7 +14,9 @@ namespace kesto {
 class JournalFilterModel;
 class JournalListModel;
 class JournalStore;
-class Shell;
+class Platform;
+class ScreenNavigator;
+struct Session;
 
 // The reading journal: every kept reading, newest first, a filter that narrows the list as
 // the user types, the selected reading's note (saved as it is typed), and whether finished
@@ -24,7 +26,7 @@ class frmJournal : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmJournal(Shell &shell, QWidget *parent = nullptr);
+    frmJournal(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent = nullptr);
     ~frmJournal() override;
 
     // Fills the list from the journal file.
@@ -67,7 +69,9 @@ private:
     // Tells the journal's trouble, the first time this run meets it.
     void tellTrouble();
 
-    Shell &m_shell;
+    Session &m_session;
+    Platform &m_platform;
+    ScreenNavigator &m_nav;
     JournalListModel *m_model = nullptr;
     JournalFilterModel *m_filter = nullptr;
     QHBoxLayout *m_buttons = nullptr;

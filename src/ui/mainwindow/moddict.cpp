@@ -6,7 +6,6 @@
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/mainwindow/frmpb.h"
 #include "core/session/session.h"
-#include "ui/shell/shell.h"
 #include "ui/web/webmodule.h"
 
 #include <QEvent>
@@ -60,9 +59,9 @@ private:
 
 } // namespace
 
-DictionaryHandlers::DictionaryHandlers(Shell &shell, frmMDI &frame)
+DictionaryHandlers::DictionaryHandlers(Session &session, frmMDI &frame)
     : QObject(&frame),
-      m_shell(shell),
+      m_session(session),
       m_frame(frame),
       m_windowBrowsers(std::make_unique<WindowBrowsers>(frame)),
       m_browsers(m_windowBrowsers.get()),
@@ -117,7 +116,7 @@ void DictionaryHandlers::setBrowsers(DictionaryBrowsers *browsers)
 
 QString DictionaryHandlers::dictionaryFolder() const
 {
-    Session &session = m_shell.session();
+    Session &session = m_session;
     return session.dictionaryStore.dictionaryFolder(session.platform.programFolder());
 }
 
@@ -192,7 +191,7 @@ void DictionaryHandlers::setKeywords(const QStringList &keys)
 void DictionaryHandlers::tell(const QString &text, MessageIcon icon)
 {
     QPointer<QLineEdit> box = m_frame.txtKey;
-    m_shell.platform().message(text, icon);
+    m_session.platform.message(text, icon);
     if (box)
         box->setFocus(Qt::OtherFocusReason);
 }
@@ -241,7 +240,7 @@ void DictionaryHandlers::apply(const DictionaryAction &action, bool automatic)
     if (!self)
         return;
     if (action.dictionaryLink)
-        m_shell.session().dictionaryLink = *action.dictionaryLink;
+        m_session.dictionaryLink = *action.dictionaryLink;
     if (action.message != DictMessage::None) {
         tell(DictMessageText(action.message));
         return;
@@ -307,7 +306,7 @@ void DictionaryHandlers::mnuUpdateKey_Click()
     // cannot start before the first has been reported.
     if (m_updating || !m_frame.mnuUpdateKey->isEnabled())
         return;
-    Session &session = m_shell.session();
+    Session &session = m_session;
     Platform &platform = session.platform;
     const QString chosen = platform.chooseFileToOpen(QString(), QString());
     if (chosen.isEmpty())

@@ -9,7 +9,7 @@
 namespace kesto {
 
 class frmMDI;
-class Shell;
+struct Session;
 
 // The browser windows as the dictionary panel uses them.
 class DictionaryBrowsers
@@ -40,7 +40,7 @@ class DictionaryHandlers : public QObject
     Q_OBJECT
 public:
     // Connects itself to the window's controls.
-    DictionaryHandlers(Shell &shell, frmMDI &frame);
+    DictionaryHandlers(Session &session, frmMDI &frame);
     ~DictionaryHandlers() override;
 
     // Adds one row per keyword of the installed dictionary, in read order. It does not clear
@@ -85,7 +85,7 @@ private:
     void tell(const QString &text, MessageIcon icon = MessageIcon::Information);
     void runBrowserStep(BrowserStep step, const QString &address);
 
-    Shell &m_shell;
+    Session &m_session;
     frmMDI &m_frame;
     std::unique_ptr<DictionaryBrowsers> m_windowBrowsers;
     DictionaryBrowsers *m_browsers = nullptr;

@@ -14,7 +14,7 @@
 #include "ui/widgets/makermenus.h"
 #include "ui/widgets/singlechoicelist.h"
 #include "ui/widgets/keyboard.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/screennavigator.h"
 #include "ui/widgets/pixelratio.h"
 #include "ui/web/frmabout.h"
 #include "core/online/modhelp.h"
@@ -57,7 +57,8 @@ constexpr int kClientHeight = 5940;
 
 } // namespace
 
-frmTarot::frmTarot(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell(shell)
+frmTarot::frmTarot(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
     QWidget *client = dressScreenWindow(this, QStringLiteral("frmTarot"), QStringLiteral("tarotClient"), kClientWidth,
                                         kClientHeight);
@@ -223,15 +224,15 @@ void frmTarot::buildMenus()
     mnuFile->addSeparator();
     mnuFile->addAction(mnuExit);
 
-    addMakerMenus(this, MakerMenuWording::Standard, m_shell.platform(),
-                  [this] { frmAbout::showModal(m_shell.platform(), this); });
+    addMakerMenus(this, MakerMenuWording::Standard, m_platform,
+                  [this] { frmAbout::showModal(m_platform, this); });
 
     // The user's own spreads are designed in a window of their own, after the screen's menus.
     QMenu *mnuSpreads = menuBar()->addMenu(QStringLiteral("&Spreads"));
     mnuSpreads->setObjectName(QStringLiteral("mnuSpreads"));
     QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
     mnuSpreads->addAction(mnuDesignSpreads);
-    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_shell.showSpreadDesigner(); });
+    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_nav.showSpreadDesigner(); });
 
     connect(mnuManual, &QAction::triggered, this, &frmTarot::cmdManual_Click);
     connect(mnuAutoCast, &QAction::triggered, this, &frmTarot::cmdAuto_Click);
@@ -241,7 +242,7 @@ void frmTarot::buildMenus()
 
 void frmTarot::Form_Load()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     reading.resetCast();
 
     m_name = reading.strName;
@@ -264,11 +265,11 @@ void frmTarot::Form_Load()
 
 void frmTarot::refreshUserSpreads()
 {
-    UserSpreadStore *store = m_shell.session().userSpreads();
+    UserSpreadStore *store = m_session.userSpreads();
     // A spreads file that could not be read was moved aside when it was loaded; the user hears
     // of it here, once.
     if (const QString trouble = store ? store->takeProblemMessage() : QString(); !trouble.isEmpty())
-        m_shell.platform().message(trouble, MessageIcon::Error);
+        m_platform.message(trouble, MessageIcon::Error);
     const QString chosen = lstOption->currentRow() >= kSpreadCount ? lstOption->currentItem()->text() : QString();
     const bool wasChosen = !chosen.isEmpty();
 
@@ -320,7 +321,7 @@ void frmTarot::showCentred()
 
 void frmTarot::lstOption_Click()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     const QList<QListWidgetItem *> selected = lstOption->selectedItems();
     reading.spreadListIndex = selected.isEmpty() ? -1 : lstOption->row(selected.first());
     for (reading.Ind = 0; reading.Ind < lstOption->count(); ++reading.Ind) {
@@ -335,7 +336,7 @@ void frmTarot::lstOption_Click()
 
 void frmTarot::ShowSpreadInfo(int k)
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     reading.MaxCardInSet = qint16(k);
     if (const SpreadDefinition *own = userSpreadAt(k)) {
         txtDisp->setPlainText(own->description);
@@ -366,7 +367,7 @@ void frmTarot::showSpreadPicture(int k)
     m_shownSpread = k;
     m_pictureRatio = ScreenPixelRatio(this);
     const QImage picture
-        = ReadPictureForRatio(SpreadPicturePath(m_shell.platform().programFolder(), k), m_pictureRatio);
+        = ReadPictureForRatio(SpreadPicturePath(m_platform.programFolder(), k), m_pictureRatio);
     if (picture.isNull()) {
         pctCard->clear();
         const Spread *spread = SpreadByIndex(k);
@@ -413,7 +414,7 @@ void frmTarot::chkLA_Click()
 
 void frmTarot::publishChoice()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     const QList<QListWidgetItem *> selected = lstOption->selectedItems();
     reading.card = selected.isEmpty() ? QString() : selected.first()->text();
     reading.rboo = toFlag(chkRev->isChecked());
@@ -425,7 +426,7 @@ void frmTarot::publishChoice()
 
 bool frmTarot::chosenSpreadFitsDeck()
 {
-    const CurrentReading &reading = m_shell.session().reading;
+    const CurrentReading &reading = m_session.reading;
     if (!reading.chosenUserSpread)
         return true;
     const int cards = reading.hboo == FlagTrue ? kMajorArcanaCount
@@ -434,7 +435,7 @@ bool frmTarot::chosenSpreadFitsDeck()
     const int positions = reading.chosenUserSpread->cardCount();
     if (positions <= cards)
         return true;
-    m_shell.platform().message(
+    m_platform.message(
         QStringLiteral("The spread \"%1\" has %2 positions, but the part of the deck you chose has only %3 "
                        "cards.\nChoose the whole deck or a spread with fewer positions.")
             .arg(reading.chosenUserSpread->listName)
@@ -446,7 +447,7 @@ bool frmTarot::chosenSpreadFitsDeck()
 
 void frmTarot::cmdAuto_Click()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     publishChoice();
     if (!chosenSpreadFitsDeck())
         return;
@@ -461,31 +462,31 @@ void frmTarot::cmdAuto_Click()
 
     if (!chkRev->isChecked()) {
         repaint();
-        m_shell.platform().pause(3000);
+        m_platform.pause(3000);
     }
 
     reading.startCast(CastStart::AutoCast);
 
-    m_shell.openAutomaticCast();
+    m_nav.openAutomaticCast();
     closeForNavigation();
 }
 
 void frmTarot::cmdManual_Click()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     publishChoice();
     if (!chosenSpreadFitsDeck())
         return;
 
     reading.startCast(CastStart::Manual);
 
-    m_shell.openManualPick();
+    m_nav.openManualPick();
     closeForNavigation();
 }
 
 void frmTarot::cmdBack_Click()
 {
-    m_shell.openQuerentScreen();
+    m_nav.openQuerentScreen();
     closeForNavigation();
 }
 
@@ -495,13 +496,13 @@ void frmTarot::cmdCancel_Click() { close(); }
 // window, the querent screen among them.
 void frmTarot::mnuExit_Click() { close(); }
 
-void frmTarot::Label6_Click() { OpenMakerPage(m_shell.platform(), page::home); }
+void frmTarot::Label6_Click() { OpenMakerPage(m_platform, page::home); }
 
 void frmTarot::closeForNavigation() { m_close.navigate(this); }
 
 void frmTarot::closeEvent(QCloseEvent *event)
 {
-    m_close.accept(event, [this] { m_shell.EndProgram(); });
+    m_close.accept(event, [this] { m_nav.EndProgram(); });
 }
 
 } // namespace kesto
