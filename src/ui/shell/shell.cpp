@@ -17,7 +17,6 @@
 #include "ui/widgets/keyboard.h"
 
 #include <QAction>
-
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QWidget>
