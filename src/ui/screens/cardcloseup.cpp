@@ -221,7 +221,7 @@ bool CardCloseUp::showCard(int index)
     m_index = index;
 
     m_pictureRatio = ScreenPixelRatio(this);
-    const QImage image = CloseUpPicture(m_session.platform.programFolder(), card, m_pictureRatio);
+    const QImage image = CloseUpPicture(m_session.cardPictureFolder(), card, m_pictureRatio);
     if (image.isNull())
         picture->clear();
     else

@@ -103,6 +103,13 @@ QImage LoadCardPicture(Platform &platform, CardId card, qreal devicePixelRatio)
     return ReadPictureForRatio(CardPicturePath(platform.programFolder(), card), devicePixelRatio);
 }
 
+QImage LoadCardPicture(Session &session, CardId card, qreal devicePixelRatio)
+{
+    if (!IsCatalogueCard(card))
+        return {};
+    return ReadPictureForRatio(CardPicturePath(session.cardPictureFolder(), card), devicePixelRatio);
+}
+
 frmAuto::frmAuto(Session &session, Platform &platform, QWidget *parent)
     : QWidget(parent), m_session(session), m_platform(platform)
 {
@@ -224,6 +231,12 @@ void frmAuto::Form_Load()
     }
     if (reading.startedByManual == FlagTrue && castable)
         Clear_PicBox();
+    // Cards the user laid with their own deck: laid out and reported as a cast's, no draw.
+    if (reading.startedByOwnDeck == FlagTrue) {
+        const CastInputGuard guard;
+        layOutKeptReading(reading);
+        writeReport();
+    }
     fitIfAlways();
 }
 
@@ -739,7 +752,7 @@ void frmAuto::showPositionNow(const LaidCard &card)
 
 void frmAuto::turnCardInto(int index, CardId card, double angle)
 {
-    turner.sourcePicture = LoadCardPicture(m_platform, card, pictureRatio());
+    turner.sourcePicture = LoadCardPicture(m_session, card, pictureRatio());
     setStagedPicture(turner.sourcePicture);
     RotateImage(angle);
     setBoxPicture(index, stagedPicture());
@@ -747,7 +760,7 @@ void frmAuto::turnCardInto(int index, CardId card, double angle)
 
 void frmAuto::loadCardInto(int index, CardId card)
 {
-    setBoxPicture(index, LoadCardPicture(m_platform, card, pictureRatio()));
+    setBoxPicture(index, LoadCardPicture(m_session, card, pictureRatio()));
 }
 
 qreal frmAuto::pictureRatio()
@@ -768,7 +781,7 @@ void frmAuto::refreshPictures()
         const TableCard card = cardAt(i);
         if (!card.isCard())
             continue;
-        refresh.sourcePicture = LoadCardPicture(m_platform, card.laid.card, ratio);
+        refresh.sourcePicture = LoadCardPicture(m_session, card.laid.card, ratio);
         const bool upright = card.laid.angle == CardAngle::Upright;
         setBoxPicture(i, upright || refresh.sourcePicture.isNull() ? refresh.sourcePicture
                                                                    : refresh.turn(Degrees(card.laid.angle), {}));

@@ -24,6 +24,9 @@ struct Session;
 // of the given device pixel ratio (see ReadPictureForRatio); a null image when the file is
 // missing or unreadable.
 QImage LoadCardPicture(Platform &platform, CardId card, qreal devicePixelRatio = 1.0);
+// The same from the deck of the reading in hand (Session::cardPictureFolder): the user's own
+// deck it was cast with, or the program folder's pictures.
+QImage LoadCardPicture(Session &session, CardId card, qreal devicePixelRatio = 1.0);
 
 // The card table: a child window of the main window with one picture box per spread
 // position, each carrying its position number. An automatic cast is drawn, laid out and

@@ -266,6 +266,17 @@ void frmManual::showCardBacks()
     // The face-down card travels inside the program, at its own size and at twice it.
     const QString plain = QStringLiteral(":/kesto/cardback.jpg");
     m_pictureRatio = ScreenPixelRatio(this);
+    // The user's own deck shows its own back, where it brought one.
+    if (DeckStore *decks = m_session.decks()) {
+        const QString own = decks->backPicturePath(m_session.reading.deckId);
+        const QImage ownBack = own.isEmpty() ? QImage() : ReadPictureForRatio(own, m_pictureRatio);
+        if (!ownBack.isNull()) {
+            const QPixmap back = QPixmap::fromImage(ownBack);
+            for (FaceDownBox *box : std::as_const(p))
+                box->setPixmap(back);
+            return;
+        }
+    }
     const int scale = PictureScaleFor(m_pictureRatio, 2);
     QPixmap back(ScaledPicturePath(plain, scale));
     if (back.isNull())

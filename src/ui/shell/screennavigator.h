@@ -25,10 +25,15 @@ public:
     // reports (AutoCast), or the manual pick screen (Manual).
     virtual void openAutomaticCast() = 0;
     virtual void openManualPick() = 0;
+    // Once the cast values hold the cards entered from the user's own deck: the card table
+    // lays them out and reports them.
+    virtual void openOwnDeckReading() = 0;
 
-    // The reading journal's window and the spread designer's, brought to the front.
+    // The reading journal's window, the spread designer's and the decks', brought to the
+    // front.
     virtual void showJournal() = 0;
     virtual void showSpreadDesigner() = 0;
+    virtual void showDecks() = 0;
     // Shows a kept reading again in a fresh main window; false when the journal no longer
     // holds it.
     virtual bool reopenReading(qint64 id) = 0;
