@@ -32,6 +32,15 @@ void CurrentReading::takeSpreadChoice()
     userSpread = chosenUserSpread;
 }
 
+void CurrentReading::startCast(CastStart start)
+{
+    const bool manual = start == CastStart::Manual;
+    isManualPick = toFlag(manual);
+    startedByAutoCast = toFlag(!manual);
+    startedByManual = toFlag(manual);
+    takeSpreadChoice();
+}
+
 void CurrentReading::resetCast()
 {
     isManualPick = FlagFalse;

@@ -37,6 +37,10 @@ struct DeckOptions
 // and year all still show their prompts ("Month", "Date", "Year").
 QString DateOfBirthText(const QString &month, const QString &date, const QString &year);
 
+// How a cast was started on the spread screen: AutoCast casts at once, Manual lets the user
+// turn face-down cards first.
+enum class CastStart { AutoCast, Manual };
+
 // The one record of the reading in progress.
 struct CurrentReading
 {
@@ -93,6 +97,9 @@ struct CurrentReading
     // Copies the spread screen's published values (spread, card count, deck options) into
     // the cast about to start.
     void takeSpreadChoice();
+    // Starts a cast the given way: marks how it was started and whether it is a manual pick,
+    // then takes the spread screen's published values.
+    void startCast(CastStart start);
 };
 
 } // namespace kesto

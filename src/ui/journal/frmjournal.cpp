@@ -6,7 +6,7 @@
 #include "core/session/session.h"
 #include "core/journal/journalmodel.h"
 #include "ui/journal/readingsheet.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/screennavigator.h"
 #include "ui/widgets/twipsplacement.h"
 
 #include <QCheckBox>
@@ -27,7 +27,8 @@
 
 namespace kesto {
 
-frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell(shell)
+frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
+    : QWidget(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
     setObjectName(QStringLiteral("frmJournal"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -107,7 +108,7 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
 
     chkKeep = new QCheckBox(QStringLiteral("&Keep every finished reading in the journal"), this);
     chkKeep->setObjectName(QStringLiteral("chkKeep"));
-    chkKeep->setChecked(m_shell.session().journal.keeping());
+    chkKeep->setChecked(m_session.journal.keeping());
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -181,7 +182,7 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
     });
     connect(lstReadings, &QTreeView::doubleClicked, this, &frmJournal::cmdOpen_Click);
     connect(txtNote, &QPlainTextEdit::textChanged, this, &frmJournal::saveNote);
-    connect(chkKeep, &QCheckBox::toggled, this, [this](bool on) { m_shell.session().journal.setKeeping(on); });
+    connect(chkKeep, &QCheckBox::toggled, this, [this](bool on) { m_session.journal.setKeeping(on); });
     connect(cmdOpen, &QPushButton::clicked, this, &frmJournal::cmdOpen_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmJournal::cmdDelete_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmJournal::cmdPrint_Click);
@@ -214,7 +215,7 @@ frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell
 
 frmJournal::~frmJournal() = default;
 
-JournalStore *frmJournal::store() { return m_shell.session().journal.store(); }
+JournalStore *frmJournal::store() { return m_session.journal.store(); }
 
 void frmJournal::reload()
 {
@@ -389,16 +390,16 @@ void frmJournal::updateStatus()
 
 void frmJournal::tellTrouble()
 {
-    const QString message = m_shell.session().journal.takeMessage();
+    const QString message = m_session.journal.takeMessage();
     if (!message.isEmpty())
-        m_shell.platform().message(message, MessageIcon::Information);
+        m_platform.message(message, MessageIcon::Information);
 }
 
 void frmJournal::cmdOpen_Click()
 {
     const qint64 id = selectedId();
     if (id != 0)
-        m_shell.reopenReading(id);
+        m_nav.reopenReading(id);
     tellTrouble();
 }
 
@@ -406,7 +407,7 @@ void frmJournal::cmdPrint_Click()
 {
     JournalStore *journal = store();
     if (const auto reading = journal ? journal->reading(selectedId()) : std::nullopt)
-        PrintReadingWithPreview(this, m_shell.platform(), *reading);
+        PrintReadingWithPreview(this, m_platform, *reading);
     tellTrouble();
 }
 
@@ -414,7 +415,7 @@ void frmJournal::cmdPdf_Click()
 {
     JournalStore *journal = store();
     if (const auto reading = journal ? journal->reading(selectedId()) : std::nullopt)
-        ExportReadingPdfAsked(this, m_shell.platform(), *reading);
+        ExportReadingPdfAsked(this, m_platform, *reading);
     tellTrouble();
 }
 
@@ -430,7 +431,7 @@ void frmJournal::cmdDelete_Click()
                                  .arg(OneLine(r->name).isEmpty() ? QStringLiteral("no name") : OneLine(r->name),
                                       QLocale().toString(r->keptAt.toLocalTime(), QLocale::ShortFormat));
     // A question whose Yes destroys: Enter (or Esc) on the box keeps the reading.
-    if (m_shell.platform().message(question, MessageIcon::Question, MessageButtons::YesNoDefaultNo)
+    if (m_platform.message(question, MessageIcon::Question, MessageButtons::YesNoDefaultNo)
         != MessageAnswer::Yes)
         return;
     const int shownRow = lstReadings->currentIndex().row();

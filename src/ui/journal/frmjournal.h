@@ -15,7 +15,9 @@ namespace kesto {
 
 class JournalListModel;
 class JournalStore;
-class Shell;
+class Platform;
+class ScreenNavigator;
+struct Session;
 
 // The reading journal: every kept reading, newest first, a filter that narrows the list as
 // the user types (or to the readings still waiting for a follow-up), the selected reading's
@@ -26,7 +28,7 @@ class frmJournal : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmJournal(Shell &shell, QWidget *parent = nullptr);
+    frmJournal(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent = nullptr);
     ~frmJournal() override;
 
     // Fills the list from the journal file.
@@ -83,7 +85,9 @@ private:
     QPushButton *cmdSaveFollowUp = nullptr;
     QPushButton *cmdRemoveFollowUp = nullptr;
 
-    Shell &m_shell;
+    Session &m_session;
+    Platform &m_platform;
+    ScreenNavigator &m_nav;
     JournalListModel *m_model = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     qint64 m_noteId = 0;

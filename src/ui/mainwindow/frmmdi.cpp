@@ -14,7 +14,7 @@
 #include "ui/widgets/actions.h"
 #include "ui/widgets/makermenus.h"
 #include "core/platform/maker.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/screennavigator.h"
 #include "ui/web/frmabout.h"
 #include "ui/journal/readingsheet.h"
 #include "core/online/modhelp.h"
@@ -112,7 +112,8 @@ void runSteps(std::initializer_list<std::function<bool()>> steps)
 
 } // namespace
 
-frmMDI::frmMDI(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell(shell)
+frmMDI::frmMDI(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
     setObjectName(QStringLiteral("frmMDI"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -294,7 +295,7 @@ void frmMDI::buildPanels()
     lblQ->setBuddy(txtQ);
 
     // picLeft: the keyword search.
-    picLeft = new KeywordPanel(m_shell.session(), std::make_unique<FrameBrowsers>(*this), client);
+    picLeft = new KeywordPanel(m_session, std::make_unique<FrameBrowsers>(*this), client);
 
     // picRight: the reading display.
     picRight = makePanel(QStringLiteral("picRight"), 3735, 8875, client);
@@ -398,8 +399,8 @@ void frmMDI::buildMenus()
     mnuFile->addSeparator();
     mnuFile->addAction(mnuExit);
 
-    mnuHelp = addMakerMenus(this, MakerMenuWording::MainWindow, m_shell.platform(),
-                            [this] { frmAbout::showModal(m_shell.platform(), this); });
+    mnuHelp = addMakerMenus(this, MakerMenuWording::MainWindow, m_platform,
+                            [this] { frmAbout::showModal(m_platform, this); });
 
     connect(mnuStart, &QAction::triggered, this, &frmMDI::cmdRestart_Click);
     connect(mnuExit, &QAction::triggered, this, &frmMDI::cmdExit_Click);
@@ -410,7 +411,7 @@ void frmMDI::buildMenus()
     mnuReadingJournal = makeAction(QStringLiteral("mnuReadingJournal"), QStringLiteral("&Reading Journal..."), this);
     mnuReadingJournal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
     mnuJournal->addAction(mnuReadingJournal);
-    connect(mnuReadingJournal, &QAction::triggered, this, [this] { m_shell.showJournal(); });
+    connect(mnuReadingJournal, &QAction::triggered, this, [this] { m_nav.showJournal(); });
     mnuJournal->addSeparator();
     mnuPrintReading = makeAction(QStringLiteral("mnuPrintReading"), QStringLiteral("&Print Reading..."), this);
     mnuPrintReading->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -426,24 +427,24 @@ void frmMDI::buildMenus()
     connect(mnuJournal, &QMenu::aboutToShow, this, updatePrinting);
     connect(mnuPrintReading, &QAction::triggered, this, [this] {
         if (const JournalReading *reading = shownReading())
-            PrintReadingWithPreview(this, m_shell.platform(), *reading);
+            PrintReadingWithPreview(this, m_platform, *reading);
     });
     connect(mnuExportPdf, &QAction::triggered, this, [this] {
         if (const JournalReading *reading = shownReading())
-            ExportReadingPdfAsked(this, m_shell.platform(), *reading);
+            ExportReadingPdfAsked(this, m_platform, *reading);
     });
     // Spreads: the user's own spreads, designed in a window of their own.
     mnuSpreads = menuBar()->addMenu(QStringLiteral("&Spreads"));
     mnuSpreads->setObjectName(QStringLiteral("mnuSpreads"));
     QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
     mnuSpreads->addAction(mnuDesignSpreads);
-    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_shell.showSpreadDesigner(); });
+    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_nav.showSpreadDesigner(); });
     // Decks: the user's own decks, imported and chosen in a window of their own.
     QMenu *mnuDecks = menuBar()->addMenu(QStringLiteral("&Decks"));
     mnuDecks->setObjectName(QStringLiteral("mnuDecks"));
     QAction *mnuChooseDecks = makeAction(QStringLiteral("mnuChooseDecks"), QStringLiteral("&Decks..."), this);
     mnuDecks->addAction(mnuChooseDecks);
-    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_shell.showDecks(); });
+    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_nav.showDecks(); });
     // View: the card table's zoom, after the program's own menus and only in the reading
     // arrangement. The card table connects the entries to itself.
     mnuView = menuBar()->addMenu(QStringLiteral("&View"));
@@ -469,18 +470,18 @@ void frmMDI::buildMenus()
     mnuAlwaysFitToWindow
         = makeAction(QStringLiteral("mnuAlwaysFitToWindow"), QStringLiteral("Al&ways Fit to Window"), this);
     mnuAlwaysFitToWindow->setCheckable(true);
-    mnuAlwaysFitToWindow->setChecked(m_shell.platform().readSetting(kViewSection, kAlwaysFitKey)
+    mnuAlwaysFitToWindow->setChecked(m_platform.readSetting(kViewSection, kAlwaysFitKey)
                                      == QStringLiteral("1"));
     mnuView->addAction(mnuAlwaysFitToWindow);
     connect(mnuAlwaysFitToWindow, &QAction::toggled, this, [this](bool on) {
-        m_shell.platform().writeSetting(kViewSection, kAlwaysFitKey, on ? QStringLiteral("1") : QStringLiteral("0"));
+        m_platform.writeSetting(kViewSection, kAlwaysFitKey, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
     mnuView->menuAction()->setVisible(false);
 }
 
 void frmMDI::MDIForm_Load()
 {
-    Session &session = m_shell.session();
+    Session &session = m_session;
     runSteps({
         [&] {
             CheckInternetConnection(session);
@@ -572,7 +573,7 @@ void frmMDI::keepFinishedReading(const CurrentReading &reading)
     m_shownReading = JournalReading::fromCurrent(reading, EncodeReport(*rtbDisp1->document()));
     mnuPrintReading->setEnabled(true);
     mnuExportPdf->setEnabled(true);
-    Journal &journal = m_shell.session().journal;
+    Journal &journal = m_session.journal;
     if (const auto id = journal.keep(reading, m_shownReading->report)) {
         m_shownReading->id = *id;
         Q_EMIT readingKept(*id);
@@ -580,9 +581,7 @@ void frmMDI::keepFinishedReading(const CurrentReading &reading)
     const QString message = journal.takeMessage();
     if (message.isEmpty())
         return;
-    // Told after the cast, whose input guard would hold back the click on the message box.
-    Platform *platform = &m_shell.platform();
-    QTimer::singleShot(0, &m_shell, [platform, message] { platform->message(message, MessageIcon::Information); });
+    Q_EMIT journalTrouble(message);
 }
 
 void frmMDI::showKeptReport(const JournalReading &reading)
@@ -602,7 +601,7 @@ void frmMDI::MDIForm_Unload() { disableLinkDetection(); }
 
 void frmMDI::showQuerent()
 {
-    const CurrentReading &reading = m_shell.session().reading;
+    const CurrentReading &reading = m_session.reading;
     txtName->setText(reading.strName);
     txtDOB->setText(reading.strDOB);
     txtCountry->setText(reading.strCountry);
@@ -630,7 +629,7 @@ void frmMDI::applyDictionaryArrangement()
     picLeft->setVisible(true);
     picBottom->setVisible(true);
     mnuUpdateKey->setEnabled(true);
-    CheckInternetConnection(m_shell.session());
+    CheckInternetConnection(m_session);
     // The keyword list was filled when the window was created.
     picLeft->reportKeywordListInUse();
 }
@@ -677,7 +676,7 @@ void frmMDI::closeEvent(QCloseEvent *event)
 {
     MDIForm_Unload();
     mdiArea->closeAllSubWindows();
-    m_close.accept(event, [this] { m_shell.EndProgram(); });
+    m_close.accept(event, [this] { m_nav.EndProgram(); });
 }
 
 void frmMDI::closeForNavigation() { m_close.navigate(this); }
@@ -687,13 +686,13 @@ void frmMDI::cmdExit_Click() { close(); }
 void frmMDI::cmdRestart_Click()
 {
     m_close.navigate(this);
-    m_shell.showModeScreen();
+    m_nav.showModeScreen();
 }
 
-void frmMDI::cmdDonate_Click() { OpenMakerPage(m_shell.platform(), page::donate); }
-void frmMDI::cmdDonate1_Click() { OpenMakerPage(m_shell.platform(), page::donate); }
-void frmMDI::lblCobrand_Click() { OpenMakerPage(m_shell.platform(), page::coBrand); }
-void frmMDI::lblFullBrand_Click() { OpenMakerPage(m_shell.platform(), page::fullyBranded); }
+void frmMDI::cmdDonate_Click() { OpenMakerPage(m_platform, page::donate); }
+void frmMDI::cmdDonate1_Click() { OpenMakerPage(m_platform, page::donate); }
+void frmMDI::lblCobrand_Click() { OpenMakerPage(m_platform, page::coBrand); }
+void frmMDI::lblFullBrand_Click() { OpenMakerPage(m_platform, page::fullyBranded); }
 
 void frmMDI::TB_ButtonClick(QAction *button)
 {
@@ -707,7 +706,7 @@ void frmMDI::TB_ButtonClick(QAction *button)
 }
 
 // The reading display shows web addresses as links and opens one on a left-button press.
-void frmMDI::enableLinkDetection() { EnableUrlDetection(m_shell.platform(), rtbDisp1); }
+void frmMDI::enableLinkDetection() { EnableUrlDetection(m_platform, rtbDisp1); }
 void frmMDI::disableLinkDetection() { DisableUrlDetection(); }
 
 // Every keyword of the installed dictionary, in read order; the list stays empty when the
@@ -726,11 +725,11 @@ WebWindowsInterface *frmMDI::webWindows()
 {
     if (m_webWindows)
         return m_webWindows.get();
-    Platform &platform = m_shell.platform();
+    Platform &platform = m_platform;
     const QString file = WebModulePath(platform.programFolder());
     QString trouble;
     if (WebModuleInterface *module = LoadWebModule(file, &trouble)) {
-        m_webWindows = module->createWebWindows(m_shell.session(), *m_browserHost);
+        m_webWindows = module->createWebWindows(m_session, *m_browserHost);
         return m_webWindows.get();
     }
     if (!m_webModuleTroubleTold) {
@@ -741,6 +740,28 @@ WebWindowsInterface *frmMDI::webWindows()
                          MessageIcon::Error);
     }
     return nullptr;
+}
+
+void frmMDI::showDictionaryEntry(const QString &link)
+{
+    WebWindowsInterface *web = webWindows();
+    if (!web || !web->navigateDictionaryBrowser(link))
+        return;
+    web->showDictionaryBrowser();
+    if (!web->dictionaryBrowser())
+        return;
+    activateWindow();
+    web->focusDictionaryBrowser();
+}
+
+void frmMDI::showArticle(const QString &topic)
+{
+    WebWindowsInterface *web = webWindows();
+    if (!web)
+        return;
+    web->showTopic(topic);
+    activateWindow();
+    web->focusDictionaryBrowser();
 }
 
 // File > Update acts only while the dictionary arrangement has it enabled.

@@ -24,7 +24,9 @@ class KeywordPanel;
 class LinkLabel;
 class MdiBrowserHost;
 class RichTextBox;
-class Shell;
+class Platform;
+class ScreenNavigator;
+struct Session;
 class TextEditRichText;
 class WebWindowsInterface;
 
@@ -43,7 +45,7 @@ public:
     // few rows.
     static constexpr int kMinimumListHeight = 1500;
 
-    explicit frmMDI(Shell &shell, QWidget *parent = nullptr);
+    frmMDI(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent = nullptr);
     ~frmMDI() override;
 
     // Runs once each time the window is created.
@@ -97,6 +99,11 @@ public:
     WebWindowsInterface *webWindows();
     // The same if the module has been loaded; never loads it.
     WebWindowsInterface *loadedWebWindows() const { return m_webWindows.get(); }
+    // A dictionary entry (by its address) or Kesto's own article (by its topic) in the
+    // dictionary browser, in front of the other child windows and with the focus, the frame
+    // active.
+    void showDictionaryEntry(const QString &link);
+    void showArticle(const QString &topic);
 
     // Closes the window as a step to another screen: the program goes on.
     void closeForNavigation();
@@ -131,6 +138,9 @@ public:
 Q_SIGNALS:
     // A finished reading was kept in the journal under this id.
     void readingKept(qint64 id);
+    // Trouble with the journal while keeping a reading, in the user's words: to be told once
+    // the cast is over, as its input guard would hold back the click on a message box.
+    void journalTrouble(const QString &message);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -209,7 +219,9 @@ private:
     // picRight: the reading display, written through the operations above.
     QTextEdit *rtbDisp1 = nullptr;
 
-    Shell &m_shell;
+    Session &m_session;
+    Platform &m_platform;
+    ScreenNavigator &m_nav;
     std::unique_ptr<TextEditRichText> m_display;
     // Declared in this order so that the browser windows go before the host they read from.
     std::unique_ptr<MdiBrowserHost> m_browserHost;

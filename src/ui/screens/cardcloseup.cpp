@@ -8,10 +8,7 @@
 #include "core/reading/layouts.h"
 #include "core/reading/spreads.h"
 #include "core/session/session.h"
-#include "ui/mainwindow/frmmdi.h"
 #include "ui/screens/frmauto.h"
-#include "ui/shell/shell.h"
-#include "ui/web/webmodule.h"
 #include "ui/widgets/pixelratio.h"
 
 #include <QEvent>
@@ -116,7 +113,8 @@ QImage CloseUpPicture(const QString &programFolder, const TableCard &card, qreal
 
 QSize CardCloseUp::pictureSize() { return kCardPictureSize * 2; }
 
-CardCloseUp::CardCloseUp(frmAuto &table, QWidget *parent) : QDialog(parent), m_table(table)
+CardCloseUp::CardCloseUp(frmAuto &table, Session &session, QWidget *parent)
+    : QDialog(parent), m_table(table), m_session(session)
 {
     setObjectName(QStringLiteral("cardCloseUp"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -222,9 +220,8 @@ bool CardCloseUp::showCard(int index)
         return false;
     m_index = index;
 
-    Shell &shell = m_table.shell();
     m_pictureRatio = ScreenPixelRatio(this);
-    const QImage image = CloseUpPicture(shell.session().cardPictureFolder(), card, m_pictureRatio);
+    const QImage image = CloseUpPicture(m_session.cardPictureFolder(), card, m_pictureRatio);
     if (image.isNull())
         picture->clear();
     else
@@ -242,7 +239,7 @@ bool CardCloseUp::showCard(int index)
     lblReversedMeaning->setText(text.reversedMeaning);
     setWindowTitle(text.positionTitle + QStringLiteral(" - ") + text.name);
 
-    Session &session = shell.session();
+    Session &session = m_session;
     const QString folder = session.dictionaryStore.dictionaryFolder(session.platform.programFolder());
     m_link = FindLinkOfKey(folder, text.name.toLower()).value_or(QString());
     cmdEntry->setEnabled(!m_link.isEmpty());
@@ -289,39 +286,21 @@ void CardCloseUp::openKestoArticle()
 {
     if (m_articleTopic.isEmpty())
         return;
-    frmMDI *frame = m_table.shell().existingMainWindow();
-    if (!frame || !frame->webWindows())
-        return;
     const QString topic = m_articleTopic;
-    WebWindowsInterface *web = frame->webWindows();
     close();
-    web->showTopic(topic);
-    frame->activateWindow();
-    web->focusDictionaryBrowser();
+    Q_EMIT articleRequested(topic);
 }
 
 void CardCloseUp::openDictionaryEntry()
 {
     if (m_link.isEmpty())
         return;
-    frmMDI *frame = m_table.shell().existingMainWindow();
-    if (!frame)
-        return;
-    WebWindowsInterface *web = frame->webWindows();
-    if (!web)
-        return;
     // Closed first: the focus goes back to the table, and the entry then comes in front of it
     // and takes the focus, so that the main window, active again, shows the entry and not
     // the card the focus was on.
     const QString link = m_link;
     close();
-    if (!web->navigateDictionaryBrowser(link))
-        return;
-    web->showDictionaryBrowser();
-    if (!web->dictionaryBrowser())
-        return;
-    frame->activateWindow();
-    web->focusDictionaryBrowser();
+    Q_EMIT dictionaryEntryRequested(link);
 }
 
 } // namespace kesto

@@ -13,6 +13,7 @@ class QPushButton;
 namespace kesto {
 
 class frmAuto;
+struct Session;
 
 // What the card table knows of the card lying in one of its boxes: the card as the laid
 // reading put it there (its position, the angle it lies at, whether the report reads it
@@ -67,7 +68,8 @@ QImage CloseUpPicture(const QString &programFolder, const TableCard &card, qreal
 // A card of the card table seen closely: its picture large, its name and how it lies, the
 // position's title and meaning, both meanings of the card with the drawn one marked, and
 // the card's dictionary entry when the dictionary has one. Left and Right move to the
-// previous and next position on the table; Esc closes.
+// previous and next position on the table; Esc closes. The entry and the article are asked
+// for through signals, which the card table passes on.
 class CardCloseUp : public QDialog
 {
     Q_OBJECT
@@ -75,7 +77,7 @@ public:
     // The logical size the picture is shown at: twice the card table's.
     static QSize pictureSize();
 
-    CardCloseUp(frmAuto &table, QWidget *parent);
+    CardCloseUp(frmAuto &table, Session &session, QWidget *parent);
     ~CardCloseUp() override;
 
     // Shows the card of box index (0-based); false, showing nothing new, when no card
@@ -85,11 +87,12 @@ public:
     // Moves to the previous or next box that holds a card; nothing at either end.
     void showPrevious();
     void showNext();
-    // Opens the card's entry in the dictionary browser of the main window.
+    // Closes, then asks for the card's entry in the dictionary browser.
     void openDictionaryEntry();
     // The entry's address; empty when the dictionary has none for the card.
     QString dictionaryLink() const { return m_link; }
-    // Opens Kesto's own article of the card in the dictionary browser, online or not.
+    // Closes, then asks for Kesto's own article of the card in the dictionary browser,
+    // online or not.
     void openKestoArticle();
 
 private:
@@ -108,6 +111,12 @@ private:
     QPushButton *cmdArticle = nullptr;
     QPushButton *cmdClose = nullptr;
 
+Q_SIGNALS:
+    // The card's dictionary entry (its address) or Kesto's own article of it (its topic) is
+    // wanted in the dictionary browser, in front of the card table and with the focus.
+    void dictionaryEntryRequested(const QString &link);
+    void articleRequested(const QString &topic);
+
 protected:
     // On a screen of another device pixel ratio the picture is shown at its size.
     bool event(QEvent *event) override;
@@ -118,6 +127,7 @@ private:
     void updateButtons();
 
     frmAuto &m_table;
+    Session &m_session;
     int m_index = -1;
     QString m_link;
     QString m_articleTopic; // empty when the dictionary has no article of the card

@@ -2,12 +2,12 @@
 
 #include "core/reading/spreaddefinition.h"
 
-#include "ui/mainwindow/frmmdi.h"
 #include "core/platform/platform.h"
 #include "core/platform/regularfile.h"
 #include "core/session/session.h"
 #include "core/platform/maker.h"
 #include "ui/widgets/twipsplacement.h"
+#include "ui/widgets/castinputguard.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/pixelratio.h"
 #include "core/reading/deck.h"
@@ -17,7 +17,6 @@
 #include "core/reading/placement.h"
 #include "ui/screens/cardcloseup.h"
 #include "core/reading/spreads.h"
-#include "ui/shell/shell.h"
 
 #include <QEvent>
 #include <QAction>
@@ -50,31 +49,6 @@ const QColor kFocusColour(0xFF, 0x8C, 0x00);
 // The number label inside a box, at the box's top-left corner.
 constexpr int kLabelWidth = kNumberPlateWidthTwips;
 constexpr int kLabelHeight = kNumberPlateHeightTwips;
-
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Calls back once the widget it watches has changed size and laid out its children: the
 // call is queued, as a filter sees the resize before the widget itself does.
@@ -129,34 +103,8 @@ QImage LoadCardPicture(Session &session, CardId card, qreal devicePixelRatio)
     return ReadPictureForRatio(CardPicturePath(session.cardPictureFolder(), card), devicePixelRatio);
 }
 
-CastInputGuard::CastInputGuard()
-{
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->installEventFilter(this);
-}
-
-CastInputGuard::~CastInputGuard()
-{
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->removeEventFilter(this);
-}
-
-bool CastInputGuard::eventFilter(QObject *watched, QEvent *event)
-{
-    if (isUserInput(event->type())) {
-        event->accept();
-        return true;
-    }
-    // A close box pressed meanwhile: the window stays. A top-level window's close reaches
-    // it the same way whoever asks for it.
-    if (event->type() == QEvent::Close && event->spontaneous()) {
-        event->ignore();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-frmAuto::frmAuto(Shell &shell, QWidget *parent) : QWidget(parent), m_shell(shell)
+frmAuto::frmAuto(Session &session, Platform &platform, QWidget *parent)
+    : QWidget(parent), m_session(session), m_platform(platform)
 {
     setObjectName(QStringLiteral("frmAuto"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -182,13 +130,9 @@ frmAuto::frmAuto(Shell &shell, QWidget *parent) : QWidget(parent), m_shell(shell
     Img = new QLabel(this);
     Img->setObjectName(QStringLiteral("Img"));
     Img->hide();
-
-
-    // A table made inside an existing main window gets its View menu at once, whatever lays
-    // it out afterwards.
-    if (frmMDI *frame = m_shell.existingMainWindow())
-        connectViewMenu(frame);
 }
+
+void frmAuto::setHostWindow(QMdiSubWindow *window) { m_window = window; }
 
 void frmAuto::ensureBoxes(int count)
 {
@@ -244,21 +188,18 @@ frmAuto::~frmAuto()
 
 void frmAuto::Form_Load()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
 
-    if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        window->move(0, 0);
+    if (m_window) {
+        m_window->move(0, 0);
         // Installed after the child window's own filter, so that it sees the table's events
         // first (see eventFilter).
         installEventFilter(this);
     }
 
-    frmMDI *frame = m_shell.mainWindow();
     if (const Spread *spread = SpreadByName(reading.spreadName))
         m_layout = spread->index;
-    connectViewMenu(frame);
-    frame->clearReadingDisplay();
-    frame->writeReportHeader(reading);
+    Q_EMIT reportHeaderRequested(reading);
 
     const bool major = reading.majorOnly == FlagTrue;
     const bool minor = reading.minorOnly == FlagTrue;
@@ -342,33 +283,17 @@ bool frmAuto::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmAuto::connectViewMenu(frmMDI *frame)
+void frmAuto::setAlwaysFit(bool on)
 {
-    if (m_viewMenuConnected || !frame)
-        return;
-    const frmMDI::ZoomActions zoom = frame->zoomActions();
-    if (!zoom.zoomIn)
-        return;
-    m_viewMenuConnected = true;
-    // The main window's View menu works on this table while it lives.
-    connect(zoom.zoomIn, &QAction::triggered, this, &frmAuto::zoomIn);
-    connect(zoom.zoomOut, &QAction::triggered, this, &frmAuto::zoomOut);
-    connect(zoom.actualSize, &QAction::triggered, this, &frmAuto::actualSize);
-    connect(zoom.fitToWindow, &QAction::triggered, this, &frmAuto::fitToWindow);
-    m_alwaysFit = zoom.alwaysFit;
-    if (m_alwaysFit)
-        connect(m_alwaysFit, &QAction::toggled, this, [this](bool on) {
-            if (on)
-                fitIfAlways();
-        });
+    m_alwaysFit = on;
+    fitIfAlways();
 }
 
 void frmAuto::fitIfAlways()
 {
-    if (!m_alwaysFit || !m_alwaysFit->isChecked())
+    if (!m_alwaysFit)
         return;
-    auto *window = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QMdiArea *area = window ? window->mdiArea() : nullptr;
+    QMdiArea *area = m_window ? m_window->mdiArea() : nullptr;
     if (!area)
         return;
     // The main window's client area changing size fits the table again, as long as the
@@ -432,8 +357,8 @@ void frmAuto::focusNeighbour(int index, Qt::Key arrow)
 
 QWidget *frmAuto::outerWindow()
 {
-    if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        return window;
+    if (m_window)
+        return m_window;
     return this;
 }
 
@@ -444,8 +369,8 @@ void frmAuto::recordCard(const LaidCard &laid)
         return;
     TableCard &recorded = m_laid[index];
     recorded.laid = laid;
-    recorded.spreadName = m_shell.session().reading.spreadName;
-    recorded.userSpread = m_shell.session().reading.userSpread;
+    recorded.spreadName = m_session.reading.spreadName;
+    recorded.userSpread = m_session.reading.userSpread;
 
     // What a screen reader says of the box: "2, The Crossing: Five of Swords", and how the
     // card lies.
@@ -476,7 +401,10 @@ CardCloseUp *frmAuto::openCloseUp(int index)
     if (!cardAt(index).isCard())
         return nullptr;
     if (!m_closeUp) {
-        m_closeUp = new CardCloseUp(*this, this);
+        m_closeUp = new CardCloseUp(*this, m_session, this);
+        // What the close-up asks of the dictionary, the table asks of whoever connected it.
+        connect(m_closeUp, &CardCloseUp::dictionaryEntryRequested, this, &frmAuto::dictionaryEntryRequested);
+        connect(m_closeUp, &CardCloseUp::articleRequested, this, &frmAuto::articleRequested);
         // Once it closes, the keyboard is back on the card it showed last.
         connect(m_closeUp, &QDialog::finished, this, [this] {
             const int shown = m_closeUp ? m_closeUp->index() : -1;
@@ -515,8 +443,8 @@ LaidCard frmAuto::layCastCard(const CurrentReading &reading, int position, CardI
 
 void frmAuto::castUpright(int count, const DeckOptions &options)
 {
-    CurrentReading &reading = m_shell.session().reading;
-    DrawCards(reading, count, options, PlatformDrawHooks(m_shell.platform()));
+    CurrentReading &reading = m_session.reading;
+    DrawCards(reading, count, options, PlatformDrawHooks(m_platform));
     // A user's spread lays a box for each of its positions; the built-in spreads the ten
     // boxes the table always has.
     const int shown = reading.userSpread ? count : std::min(count, int(kBoxCount));
@@ -547,8 +475,8 @@ void frmAuto::castUpright(int count, const DeckOptions &options)
 
 void frmAuto::castAllowingReversed(int count, const DeckOptions &options)
 {
-    CurrentReading &reading = m_shell.session().reading;
-    Platform &platform = m_shell.platform();
+    CurrentReading &reading = m_session.reading;
+    Platform &platform = m_platform;
     DrawCards(reading, count, options, PlatformDrawHooks(platform));
     // A user's spread lays a box for each of its positions; the built-in spreads the ten
     // boxes the table always has.
@@ -588,22 +516,35 @@ void frmAuto::layOutKeptReading(const CurrentReading &reading)
     const LaidReading laid = LayReading(reading);
     m_layout = laid.layout.value_or(-1);
     for (const LaidCard &card : laid.cards) {
-        const int i = card.position - 1;
-        ensureBoxes(i + 1);
-        if (card.originTwips)
-            moveBoxTo(i, *card.originTwips);
-        if (card.angle == CardAngle::Upright)
-            loadCardInto(i, card.card);
-        else
-            turnCardInto(i, card.card, Degrees(card.angle));
+        putCardPicture(card);
         showPosition(card);
     }
     fitIfAlways();
 }
 
+void frmAuto::layCard(const LaidCard &card)
+{
+    putCardPicture(card);
+    showPositionNow(card);
+}
+
+void frmAuto::putCardPicture(const LaidCard &card)
+{
+    const int i = card.position - 1;
+    if (i < 0)
+        return;
+    ensureBoxes(i + 1);
+    if (card.originTwips)
+        moveBoxTo(i, *card.originTwips);
+    if (card.angle == CardAngle::Upright)
+        loadCardInto(i, card.card);
+    else
+        turnCardInto(i, card.card, Degrees(card.angle));
+}
+
 void frmAuto::RotateImage(double RotAngel)
 {
-    Platform &platform = m_shell.platform();
+    Platform &platform = m_platform;
     setStagedPicture(turner.turn(RotAngel, [&platform] { platform.yieldToEvents(); }));
 }
 
@@ -693,7 +634,7 @@ void frmAuto::fitToWindow()
 
 void frmAuto::fitTo(const QRect &bounds)
 {
-    auto *window = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QMdiSubWindow *window = m_window;
     QMdiArea *area = window ? window->mdiArea() : nullptr;
     if (!area || bounds.isNull())
         return;
@@ -725,10 +666,7 @@ void frmAuto::wheelEvent(QWheelEvent *event)
         event->accept();
         return;
     }
-    for (QWidget *parent = parentWidget(); parent; parent = parent->parentWidget()) {
-        auto *area = qobject_cast<QAbstractScrollArea *>(parent);
-        if (!area)
-            continue;
+    if (QAbstractScrollArea *area = m_window ? m_window->mdiArea() : nullptr) {
         // 720 twips (half an inch) per notch of 120.
         const int step = px(this, 720);
         const bool sideways = (event->modifiers() & Qt::ShiftModifier) || delta.x() != 0;
@@ -769,7 +707,7 @@ void frmAuto::moveBoxTo(int index, QPoint originTwips)
         applyZoom(index);
     // A user's spread may lie beyond the table's client area: the table grows to hold the box
     // whichever way its card turns, with a margin. The built-in layouts all lie within it.
-    if (!m_shell.session().reading.userSpread)
+    if (!m_session.reading.userSpread)
         return;
     const int longest = std::max(kCardPictureSize.width(), kCardPictureSize.height());
     const int margin = px(this, kSpreadGridTwips);
@@ -783,8 +721,8 @@ void frmAuto::moveBoxTo(int index, QPoint originTwips)
 void frmAuto::applyTableSize()
 {
     setFixedSize(int(std::lround(m_tableSize.width() * m_zoom)), int(std::lround(m_tableSize.height() * m_zoom)));
-    if (auto *window = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        window->adjustSize();
+    if (m_window)
+        m_window->adjustSize();
 }
 
 void frmAuto::showPosition(const LaidCard &card)
@@ -807,7 +745,7 @@ void frmAuto::showPositionNow(const LaidCard &card)
 
 void frmAuto::turnCardInto(int index, CardId card, double angle)
 {
-    turner.sourcePicture = LoadCardPicture(m_shell.session(), card, pictureRatio());
+    turner.sourcePicture = LoadCardPicture(m_session, card, pictureRatio());
     setStagedPicture(turner.sourcePicture);
     RotateImage(angle);
     setBoxPicture(index, stagedPicture());
@@ -815,7 +753,7 @@ void frmAuto::turnCardInto(int index, CardId card, double angle)
 
 void frmAuto::loadCardInto(int index, CardId card)
 {
-    setBoxPicture(index, LoadCardPicture(m_shell.session(), card, pictureRatio()));
+    setBoxPicture(index, LoadCardPicture(m_session, card, pictureRatio()));
 }
 
 qreal frmAuto::pictureRatio()
@@ -836,7 +774,7 @@ void frmAuto::refreshPictures()
         const TableCard card = cardAt(i);
         if (!card.isCard())
             continue;
-        refresh.sourcePicture = LoadCardPicture(m_shell.session(), card.laid.card, ratio);
+        refresh.sourcePicture = LoadCardPicture(m_session, card.laid.card, ratio);
         const bool upright = card.laid.angle == CardAngle::Upright;
         setBoxPicture(i, upright || refresh.sourcePicture.isNull() ? refresh.sourcePicture
                                                                    : refresh.turn(Degrees(card.laid.angle), {}));
@@ -852,10 +790,7 @@ bool frmAuto::event(QEvent *event)
 
 void frmAuto::writeReport()
 {
-    frmMDI *frame = m_shell.existingMainWindow();
-    if (!frame)
-        return;
-    frame->writeCardSection(m_shell.session().reading, frmMDI::SelectionAtCaret::Replace);
+    Q_EMIT cardSectionRequested(m_session.reading);
 }
 
 void frmAuto::showProgress(int index)

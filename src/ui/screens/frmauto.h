@@ -11,45 +11,26 @@
 #include <QPointer>
 #include <QWidget>
 
-class QAction;
 class QLabel;
+class QMdiSubWindow;
 class QPixmap;
 
 namespace kesto {
 
 class Platform;
-class frmMDI;
-class Shell;
-struct Session;
 struct LayoutPosition;
+struct Session;
 
 // LoadCardPicture (core/reading/cardpicture.h) from the deck of the reading in hand
 // (Session::cardPictureFolder): the user's own
 // deck it was cast with, or the program folder's pictures.
 QImage LoadCardPicture(Session &session, CardId card, qreal devicePixelRatio = 1.0);
 
-// Holds back the user's input (clicks, keys, the windows' close boxes) for as long as it
-// lives. A cast lets pending events run while it draws and turns pictures, so that the
-// windows repaint; a command run in the middle of it (a second AutoCast, Start Again, a
-// further face-down card, closing the card table) would start a second cast or destroy
-// the windows the cast is still filling. Repaints and scrolling pass. A window's close is
-// held back as well, the program's own included: close a window once the guard is gone.
-class CastInputGuard : public QObject
-{
-public:
-    CastInputGuard();
-    ~CastInputGuard() override;
-    CastInputGuard(const CastInputGuard &) = delete;
-    CastInputGuard &operator=(const CastInputGuard &) = delete;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
-
 // The card table: a child window of the main window with one picture box per spread
 // position, each carrying its position number. An automatic cast is drawn, laid out and
 // reported while the table loads; a manual pick only clears it and then places each chosen
-// card on it.
+// card on it. The table knows nothing of the main window: it asks for the report and the
+// dictionary through its signals, and whoever puts it into the main window connects them.
 class frmAuto : public QWidget
 {
     Q_OBJECT
@@ -59,7 +40,11 @@ public:
     static constexpr int kClientWidth = 11805;
     static constexpr int kClientHeight = 27225;
 
-    explicit frmAuto(Shell &shell, QWidget *parent = nullptr);
+    frmAuto(Session &session, Platform &platform, QWidget *parent = nullptr);
+    // The child window of the main window's client area that holds the table, set by whoever
+    // puts the table there: the table moves it to the area's top left, sizes it round itself
+    // as it grows or zooms, fits its zoom to the area and scrolls the area by the wheel.
+    void setHostWindow(QMdiSubWindow *window);
 
     // The boxes the table has: the ten of the built-in spreads, and more while a user's
     // spread of more positions is laid (p_10, lbl_10, ... made as they are needed).
@@ -67,8 +52,8 @@ public:
     void ensureBoxes(int count);
     ~frmAuto() override;
 
-    // Places the table, clears the reading display, writes the report header, and casts
-    // (automatic reading) or empties the boxes (manual reading).
+    // Places the table, asks for a new report with its header, and casts (automatic reading)
+    // or empties the boxes (manual reading).
     void Form_Load();
     void Form_Unload();
 
@@ -86,6 +71,9 @@ public:
     // card turned a quarter turn, the reversed cards upside down, every position numbered.
     // Nothing is drawn and no report is written.
     void layOutKeptReading(const CurrentReading &reading);
+    // Lays one card as a manual pick places it: its box moved to the position, its picture
+    // turned as it lies, the position shown and painted at once.
+    void layCard(const LaidCard &card);
 
     // Turns turner.sourcePicture by the angle in degrees and puts the result into Img.
     void RotateImage(double RotAngel);
@@ -127,8 +115,6 @@ public:
     // The open close-up, if there is one.
     CardCloseUp *closeUp() const { return m_closeUp; }
 
-    Shell &shell() const { return m_shell; }
-
     // The device pixel ratio card pictures for this table are read for now: that of the
     // screen it shows on. Remembered, so that a move to another screen reads them again.
     qreal pictureRatio();
@@ -146,6 +132,19 @@ public:
     // The zoom at which every shown card (or, before any is shown, the spread's layout)
     // fits in the visible client area, with the table's window moved to its top left.
     void fitToWindow();
+    // The View menu's "Always Fit to Window": while on, every layout fits the whole spread,
+    // and the table fits again whenever the client area changes size. Turning it on fits now.
+    void setAlwaysFit(bool on);
+
+Q_SIGNALS:
+    // A new reading is laid out: the reading display is to start afresh with its header.
+    void reportHeaderRequested(const CurrentReading &reading);
+    // The cast is laid out: its card section is to be written into the reading display.
+    void cardSectionRequested(const CurrentReading &reading);
+    // The close-up asks for a card's dictionary entry, or for Kesto's own article of it, in
+    // the dictionary browser.
+    void dictionaryEntryRequested(const QString &link);
+    void articleRequested(const QString &topic);
 
 private:
     QList<QLabel *> p;
@@ -183,8 +182,8 @@ private:
     void loadCardInto(int index, CardId card);
     // The per-card report, then the display's caret back to its start.
     void writeReport();
-    // Connects the main window's View menu to this table's zoom, once.
-    void connectViewMenu(frmMDI *frame);
+    // Loads or turns a card's picture into its box as the card lies there.
+    void putCardPicture(const LaidCard &card);
     // Moves the focus to the nearest shown box in an arrow's direction from a box.
     void focusNeighbour(int index, Qt::Key arrow);
     // The card table's window in the main window: the part the Tab order passes as one.
@@ -194,7 +193,9 @@ private:
     // Lets the window show the card just laid out before the next one comes.
     void showProgress(int index);
 
-    Shell &m_shell;
+    Session &m_session;
+    Platform &m_platform;
+    QPointer<QMdiSubWindow> m_window;
     // What lies in each box, as laid.
     QList<TableCard> m_laid;
     // Each box's picture, size and place at the actual size; what is shown is scaled by the
@@ -208,7 +209,6 @@ private:
     QSize m_tableSize;
     // The device pixel ratio the laid pictures were read for.
     qreal m_pictureRatio = 1.0;
-    bool m_viewMenuConnected = false;
     QFont m_numberFont;
     // The spread the table lays out, by its place in the catalogue; -1 when unknown.
     SpreadIndex m_layout = -1;
@@ -219,10 +219,10 @@ private:
     // Zooms so that a rectangle of the table at the actual size fits in the visible client
     // area, with the table's window moved to its top left.
     void fitTo(const QRect &bounds);
-    // While the View menu's "Always Fit to Window" is checked: fits the whole spread now,
-    // and again whenever the main window's client area changes size.
+    // While "Always Fit to Window" is on: fits the whole spread now, and again whenever the
+    // main window's client area changes size.
     void fitIfAlways();
-    QPointer<QAction> m_alwaysFit;
+    bool m_alwaysFit = false;
     QObject *m_areaWatcher = nullptr;
     QPointer<CardCloseUp> m_closeUp;
 };

@@ -1,6 +1,5 @@
 #include "ui/screens/frmfront.h"
 
-#include "ui/mainwindow/frmmdi.h"
 #include "core/platform/platform.h"
 #include "core/platform/regularfile.h"
 #include "core/session/session.h"
@@ -10,7 +9,7 @@
 #include "ui/widgets/screenwindow.h"
 #include "ui/widgets/actions.h"
 #include "ui/widgets/makermenus.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/screennavigator.h"
 #include "ui/widgets/pixelratio.h"
 #include "ui/web/frmabout.h"
 #include "core/online/modhelp.h"
@@ -40,7 +39,8 @@ constexpr int kClientHeight = 5640;
 
 } // namespace
 
-frmFront::frmFront(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell(shell)
+frmFront::frmFront(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
     QWidget *client = dressScreenWindow(this, QStringLiteral("frmFront"), QStringLiteral("frontClient"), kClientWidth,
                                         kClientHeight);
@@ -168,8 +168,8 @@ void frmFront::buildMenus()
     mnuFile->addSeparator();
     mnuFile->addAction(mnuExit);
 
-    addMakerMenus(this, MakerMenuWording::Querent, m_shell.platform(),
-                  [this] { frmAbout::showModal(m_shell.platform(), this); });
+    addMakerMenus(this, MakerMenuWording::Querent, m_platform,
+                  [this] { frmAbout::showModal(m_platform, this); });
 
     connect(mnuReset, &QAction::triggered, this, &frmFront::cmdReset_Click);
     connect(mnuNext, &QAction::triggered, this, &frmFront::cmdNext_Click);
@@ -242,14 +242,14 @@ bool frmFront::refuseTyping(QLineEdit *box)
 {
     const QString text = box == txtName ? QStringLiteral("Name cannot contain Numbers and Special Characters")
                                         : QStringLiteral("Country cannot contain Numbers and Special Characters");
-    m_shell.platform().message(text, MessageIcon::Information);
+    m_platform.message(text, MessageIcon::Information);
     box->setFocus();
     return true;
 }
 
 void frmFront::cmdNext_Click()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     reading.strName = txtName->text();
     reading.strCountry = txtCountry->text();
     reading.strQ = txtQuestion->toPlainText();
@@ -259,14 +259,9 @@ void frmFront::cmdNext_Click()
     reading.strDOB = DateOfBirthText(reading.strMonth, reading.strDate, reading.strYear);
 
     if (reading.readingMode == FlagTrue) {
-        frmMDI *frame = m_shell.mainWindow();
-        frame->applyReadingArrangement();
-        // A frame left from an earlier pass (Back from the spread screen) was loaded with the
-        // previous querent; it shows the one just entered.
-        frame->showQuerent();
-        m_shell.openSpreadScreen();
+        m_nav.openSpreadScreenForQuerent();
     } else {
-        m_shell.openDictionary();
+        m_nav.openDictionary();
     }
     closeForNavigation();
 }
@@ -284,27 +279,27 @@ void frmFront::cmdReset_Click()
 
 void frmFront::cmdBack_Click()
 {
-    m_shell.showModeScreen();
+    m_nav.showModeScreen();
     closeForNavigation();
 }
 
 void frmFront::cmdCancel_Click() { close(); }
 
-void frmFront::Label6_Click() { OpenMakerPage(m_shell.platform(), page::home); }
-void frmFront::lblFullBrand_Click() { OpenMakerPage(m_shell.platform(), page::fullyBranded); }
-void frmFront::lblCobrand_Click() { OpenMakerPage(m_shell.platform(), page::coBrand); }
+void frmFront::Label6_Click() { OpenMakerPage(m_platform, page::home); }
+void frmFront::lblFullBrand_Click() { OpenMakerPage(m_platform, page::fullyBranded); }
+void frmFront::lblCobrand_Click() { OpenMakerPage(m_platform, page::coBrand); }
 
 void frmFront::closeForNavigation() { m_close.navigate(this); }
 
 void frmFront::closeEvent(QCloseEvent *event)
 {
-    m_close.accept(event, [this] { m_shell.EndProgram(); });
+    m_close.accept(event, [this] { m_nav.EndProgram(); });
 }
 
 void frmFront::showPicture()
 {
     m_pictureRatio = ScreenPixelRatio(this);
-    const QImage picture = ReadPictureForRatio(CardPicturePath(m_shell.platform().programFolder(), 0), m_pictureRatio);
+    const QImage picture = ReadPictureForRatio(CardPicturePath(m_platform.programFolder(), 0), m_pictureRatio);
     if (!picture.isNull())
         Image1->setPixmap(PixmapForRatio(picture, Image1->contentsRect().size(), m_pictureRatio));
 }

@@ -13,7 +13,9 @@ class QPushButton;
 namespace kesto {
 
 class LinkLabel;
-class Shell;
+class Platform;
+class ScreenNavigator;
+struct Session;
 
 // The querent details screen: name, date of birth, country and question of the person the
 // reading is for. Next stores them in the current reading and moves on to the spread screen.
@@ -21,7 +23,7 @@ class frmFront : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit frmFront(Shell &shell, QWidget *parent = nullptr);
+    frmFront(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent = nullptr);
 
     // Fills the three date boxes and selects 1 January 1980.
     void Form_Load();
@@ -85,7 +87,9 @@ private:
     // Shows the box's message and keeps the focus in the box; the typing is discarded.
     bool refuseTyping(QLineEdit *box);
 
-    Shell &m_shell;
+    Session &m_session;
+    Platform &m_platform;
+    ScreenNavigator &m_nav;
     ScreenClose m_close;
     // The device pixel ratio Image1's picture was made for.
     qreal m_pictureRatio = 1.0;

@@ -1,13 +1,11 @@
 #include "ui/screens/frmmanual.h"
 
-#include "ui/mainwindow/frmmdi.h"
 #include "core/platform/platform.h"
 #include "core/platform/regularfile.h"
 #include "core/session/session.h"
 #include "core/reading/draw.h"
 #include "core/reading/spreaddefinition.h"
 #include "core/reading/spreads.h"
-#include "ui/screens/frmauto.h"
 #include "core/reading/layouts.h"
 #include "core/reading/laidreading.h"
 #include "core/reading/placement.h"
@@ -15,11 +13,12 @@
 #include "ui/widgets/twipsplacement.h"
 #include "ui/widgets/screenwindow.h"
 #include "ui/widgets/actions.h"
+#include "ui/widgets/castinputguard.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/pixelratio.h"
 #include "ui/widgets/spreadpattern.h"
 #include "ui/widgets/makermenus.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/screennavigator.h"
 #include "ui/web/frmabout.h"
 #include "core/online/modhelp.h"
 
@@ -69,7 +68,8 @@ void FaceDownBox::paintEvent(QPaintEvent *event)
     painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
 }
 
-frmManual::frmManual(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell(shell)
+frmManual::frmManual(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
     QWidget *client = dressScreenWindow(this, QStringLiteral("frmManual"), QStringLiteral("manualClient"), kClientWidth,
                                         kClientHeight);
@@ -202,8 +202,8 @@ void frmManual::buildMenus()
     mnuFile->addSeparator();
     mnuFile->addAction(mnuExit);
 
-    addMakerMenus(this, MakerMenuWording::Standard, m_shell.platform(),
-                  [this] { frmAbout::showModal(m_shell.platform(), this); });
+    addMakerMenus(this, MakerMenuWording::Standard, m_platform,
+                  [this] { frmAbout::showModal(m_platform, this); });
 
     connect(mnuStart, &QAction::triggered, this, &frmManual::mnuStart_Click);
     connect(mnuExit, &QAction::triggered, this, &frmManual::mnuExit_Click);
@@ -211,7 +211,7 @@ void frmManual::buildMenus()
 
 void frmManual::Form_Load()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
 
     // No border and flat: the card back shows as on its neighbours, only without their
     // sunken border; the picture's own dark edge, which their border covers, stays covered
@@ -267,8 +267,8 @@ void frmManual::showCardBacks()
     const QString plain = QStringLiteral(":/kesto/cardback.jpg");
     m_pictureRatio = ScreenPixelRatio(this);
     // The user's own deck shows its own back, where it brought one.
-    if (DeckStore *decks = m_shell.session().decks()) {
-        const QString own = decks->backPicturePath(m_shell.session().reading.deckId);
+    if (DeckStore *decks = m_session.decks()) {
+        const QString own = decks->backPicturePath(m_session.reading.deckId);
         const QImage ownBack = own.isEmpty() ? QImage() : ReadPictureForRatio(own, m_pictureRatio);
         if (!ownBack.isNull()) {
             const QPixmap back = QPixmap::fromImage(ownBack);
@@ -290,12 +290,12 @@ void frmManual::showCardBacks()
 void frmManual::showSpreadPicture()
 {
     // A user's spread has no picture file: its pattern is drawn from its layout.
-    if (const auto &own = m_shell.session().reading.userSpread) {
+    if (const auto &own = m_session.reading.userSpread) {
         picManual->setPixmap(DrawSpreadPattern(*own, picManual->contentsRect().size(), ScreenPixelRatio(this)));
         return;
     }
     const QImage spreadPicture = ReadPictureForRatio(
-        SpreadPicturePath(m_shell.platform().programFolder(), screenSpreadIndex), ScreenPixelRatio(this));
+        SpreadPicturePath(m_platform.programFolder(), screenSpreadIndex), ScreenPixelRatio(this));
     if (!spreadPicture.isNull())
         picManual->setPixmap(QPixmap::fromImage(spreadPicture));
 }
@@ -308,12 +308,6 @@ bool frmManual::event(QEvent *event)
             showSpreadPicture();
     }
     return QMainWindow::event(event);
-}
-
-qreal frmManual::tableRatio()
-{
-    frmAuto *table = m_shell.cardTable();
-    return table ? table->pictureRatio() : ScreenPixelRatio(this);
 }
 
 void frmManual::p_Click(int Index)
@@ -329,8 +323,7 @@ void frmManual::p_Click(int Index)
     if (pickCount < pickedBoxes.size() - 1) {
         pickedBoxes[pickCount] = Index;
         ++pickCount;
-        if (frmMDI *frame = m_shell.mainWindow())
-            frame->removeReadingSelection();
+        Q_EMIT readingSelectionRemovalRequested();
         ShowCardInfo(QString::number(pickCount));
         return;
     }
@@ -351,7 +344,7 @@ void frmManual::completePick()
 
 void frmManual::layOutAndReport()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
 
     // On screen before the pause, which holds off the event loop.
     picMessage->show();
@@ -359,21 +352,12 @@ void frmManual::layOutAndReport()
     picMessage->repaint();
     repaint();
 
-    m_shell.platform().pause(3000);
+    m_platform.pause(3000);
 
     for (positionIndex = 0; positionIndex < reading.cardCount; ++positionIndex)
         DrawForPosition(positionIndex);
 
-    frmMDI *frame = m_shell.mainWindow();
-    frame->showFrame();
-    // The card section goes in at the caret; a selection there is kept and follows the
-    // section instead of being replaced by it.
-    frame->writeCardSection(reading, frmMDI::SelectionAtCaret::Keep);
-    frame->showFrame();
-    frame->raise();
-    frame->activateWindow();
-    if (frmAuto *table = m_shell.existingCardTable())
-        table->focusFirstCard();
+    Q_EMIT readingLaidOut();
 }
 
 void frmManual::ShowCardInfo(const QString &no)
@@ -382,7 +366,7 @@ void frmManual::ShowCardInfo(const QString &no)
     const int n = no.trimmed().toInt(&ok);
     if (!ok)
         return;
-    if (const auto &own = m_shell.session().reading.userSpread) {
+    if (const auto &own = m_session.reading.userSpread) {
         if (n >= 0 && n < own->cardCount())
             txtDisp->setPlainText(PositionDisplayText(*own, n + 1));
         return;
@@ -393,8 +377,8 @@ void frmManual::ShowCardInfo(const QString &no)
 
 void frmManual::DrawForPosition(int i)
 {
-    Platform &platform = m_shell.platform();
-    CurrentReading &reading = m_shell.session().reading;
+    Platform &platform = m_platform;
+    CurrentReading &reading = m_session.reading;
 
     platform.reseedRandom();
 
@@ -409,23 +393,8 @@ void frmManual::DrawForPosition(int i)
     reading.drawnCards->last() = card;
 
     const bool reversed = reversedAllowed == FlagTrue && ManualPickReversed(platform.randomFraction());
-    // A user's spread may have more positions than the table's ten boxes.
-    if (reading.userSpread) {
-        if (frmAuto *table = m_shell.cardTable())
-            table->ensureBoxes(i + 1);
-    }
-
-    if (reversed) {
-        turner.sourcePicture = LoadCardPicture(m_shell.session(), card, tableRatio());
-        setStagedPicture(turner.sourcePicture);
-        RotateImage(180.0);
-        picTmp->setPixmap(Img->pixmap());
-        if (frmAuto *table = m_shell.cardTable())
-            table->setBoxPicture(i, picTmp->pixmap());
+    if (reversed)
         AppendReversed(reading, card);
-    } else if (frmAuto *table = m_shell.cardTable()) {
-        table->setBoxPicture(i, LoadCardPicture(m_shell.session(), card, table->pictureRatio()));
-    }
 
     if (reading.userSpread) {
         placeUserPosition(i);
@@ -461,20 +430,6 @@ void frmManual::DrawForPosition(int i)
     }
 }
 
-void frmManual::RotateImage(double RotAngel)
-{
-    Platform &platform = m_shell.platform();
-    setStagedPicture(turner.turn(RotAngel, [&platform] { platform.yieldToEvents(); }));
-}
-
-void frmManual::setStagedPicture(const QImage &picture)
-{
-    if (picture.isNull())
-        Img->clear();
-    else
-        Img->setPixmap(QPixmap::fromImage(picture));
-}
-
 void frmManual::SetPicPlacement0(qint16 picIndex) { placePosition(0, picIndex); }
 void frmManual::SetPicPlacement1(qint16 picIndex) { placePosition(1, picIndex); }
 void frmManual::SetPicPlacement2(qint16 picIndex) { placePosition(2, picIndex); }
@@ -486,63 +441,38 @@ void frmManual::SetPicPlacement7(qint16 picIndex) { placePosition(7, picIndex); 
 
 void frmManual::placePosition(SpreadIndex spread, int picIndex)
 {
-    frmAuto *table = m_shell.cardTable();
-    if (!table || picIndex < 0 || picIndex >= table->boxCount())
+    if (picIndex < 0 || picIndex >= kMaxLayoutPositions)
         return;
-
-    if (const auto position = LayoutPositionOf(spread, picIndex + 1))
-        table->moveBox(picIndex, *position);
-
-    if (const auto hint = PlacementHint(spread, picIndex))
-        txtDisp->setPlainText(*hint);
-
-    // The crossing card lies across position 1 as its upright picture turned a quarter,
-    // whichever way the pick laid it.
-    const CurrentReading &reading = m_shell.session().reading;
+    // A reversed card lies upside down; the crossing card lies across position 1 as its
+    // upright picture turned a quarter, whichever way the pick laid it.
+    const CurrentReading &reading = m_session.reading;
     const CardArray &drawn = reading.drawnCards;
     const CardId card = drawn && drawn->size() > picIndex ? drawn->at(picIndex) : -1;
-    const LaidCard laid = LayCard(spread, picIndex + 1, card, card >= 0 && IsInArray(card, reading.reversedCards));
-    if (laid.angle == CardAngle::Sideways) {
-        turner.sourcePicture = LoadCardPicture(m_shell.session(), card, table->pictureRatio());
-        setStagedPicture(turner.sourcePicture);
-        RotateImage(Degrees(laid.angle));
-        table->setBoxPicture(picIndex, Img->pixmap());
-        Img->hide();
-    }
-
-    table->showPositionNow(laid);
+    Q_EMIT showPositionRequested(
+        LayCard(spread, picIndex + 1, card, card >= 0 && IsInArray(card, reading.reversedCards)));
+    if (const auto hint = PlacementHint(spread, picIndex))
+        txtDisp->setPlainText(*hint);
 }
 
 void frmManual::placeUserPosition(int picIndex)
 {
-    frmAuto *table = m_shell.cardTable();
-    const auto &own = m_shell.session().reading.userSpread;
-    if (!table || !own || picIndex < 0 || picIndex >= table->boxCount())
+    const auto &own = m_session.reading.userSpread;
+    if (!own || picIndex < 0)
         return;
-
-    const CurrentReading &reading = m_shell.session().reading;
+    // A sideways position lies as its upright picture turned a quarter, whichever way the
+    // pick laid the card; the table has a box for every position of the spread.
+    const CurrentReading &reading = m_session.reading;
     const CardArray &drawn = reading.drawnCards;
     const CardId card = drawn && drawn->size() > picIndex ? drawn->at(picIndex) : -1;
-    const LaidCard laid = LayCard(*own, picIndex + 1, card, card >= 0 && IsInArray(card, reading.reversedCards));
-    if (laid.originTwips)
-        table->moveBoxTo(picIndex, *laid.originTwips);
+    Q_EMIT showPositionRequested(
+        LayCard(*own, picIndex + 1, card, card >= 0 && IsInArray(card, reading.reversedCards)));
     if (const auto hint = PlacementHint(*own, picIndex))
         txtDisp->setPlainText(*hint);
-    // A sideways position lies as its upright picture turned a quarter, whichever way the
-    // pick laid the card.
-    if (laid.angle == CardAngle::Sideways) {
-        turner.sourcePicture = LoadCardPicture(m_shell.session(), card, table->pictureRatio());
-        setStagedPicture(turner.sourcePicture);
-        RotateImage(Degrees(laid.angle));
-        table->setBoxPicture(picIndex, Img->pixmap());
-        Img->hide();
-    }
-    table->showPositionNow(laid);
 }
 
 void frmManual::cmdBack_Click()
 {
-    m_shell.openQuerentScreen();
+    m_nav.openQuerentScreen();
     closeForNavigation();
 }
 
@@ -552,7 +482,7 @@ void frmManual::cmdCancel_Click() { close(); }
 
 void frmManual::mnuExit_Click() { close(); }
 
-void frmManual::Label6_Click() { OpenMakerPage(m_shell.platform(), page::home); }
+void frmManual::Label6_Click() { OpenMakerPage(m_platform, page::home); }
 
 bool frmManual::isLying(int index) const
 {
@@ -636,7 +566,7 @@ void frmManual::closeForNavigation() { m_close.navigate(this); }
 
 void frmManual::closeEvent(QCloseEvent *event)
 {
-    m_close.accept(event, [this] { m_shell.EndProgram(); });
+    m_close.accept(event, [this] { m_nav.EndProgram(); });
 }
 
 } // namespace kesto

@@ -2,7 +2,7 @@
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/screenclose.h"
 #include "core/reading/currentreading.h"
-#include "core/rotation/cardturner.h"
+#include "core/reading/laidreading.h"
 
 #include <QImage>
 #include <QLabel>
@@ -17,7 +17,9 @@ class QPushButton;
 
 namespace kesto {
 
-class Shell;
+class Platform;
+class ScreenNavigator;
+struct Session;
 
 // A face-down card of the manual pick: a picture box that reports a left click, with a
 // frame around it while it has the keyboard focus.
@@ -34,13 +36,15 @@ protected:
 // The manual pick screen: the deck lies face down, the user clicks as many cards as the
 // spread has positions, then the cards are drawn, laid out on the card table one position
 // at a time and reported. The clicks only decide when the reading is cast, not which cards.
+// The screen knows neither the card table nor the main window: it asks for each position to
+// be shown, and for the report, through its signals.
 class frmManual : public QMainWindow
 {
     Q_OBJECT
 public:
     static constexpr int kFaceDownCount = 78;
 
-    explicit frmManual(Shell &shell, QWidget *parent = nullptr);
+    frmManual(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent = nullptr);
     ~frmManual() override;
 
     // Prepares the table for the spread chosen on the spread screen and shows the window.
@@ -51,10 +55,8 @@ public:
     void p_Click(int Index);
     // Shows the text of position no + 1 (no holds a whole number) of the chosen spread.
     void ShowCardInfo(const QString &no);
-    // Draws the card of position i + 1, shows it on the card table and places it.
+    // Draws the card of position i + 1 and has it shown on the card table in its place.
     void DrawForPosition(int i);
-    // Turns turner.sourcePicture by the angle in degrees and puts the result into Img.
-    void RotateImage(double RotAngel);
 
     // The placements of the eight spreads, one position at a time.
     void SetPicPlacement0(qint16 picIndex);
@@ -109,12 +111,18 @@ public:
     Flag minorOnly = FlagFalse;
     Flag majorOnly = FlagFalse;
 
-    // The card picture loaded for turning, the last result, the background and the cancel
-    // flag of RotateImage.
-    CardTurner turner;
-
     // Closes the screen as a step to another one: the program goes on.
     void closeForNavigation();
+
+Q_SIGNALS:
+    // A card was picked, not the last: a selection in the reading display is to go.
+    void readingSelectionRemovalRequested();
+    // A drawn card is to be shown on the card table as it lies at its position.
+    void showPositionRequested(const LaidCard &card);
+    // Every position is laid out: the card section is to be written at the reading display's
+    // caret (a selection there kept to follow it), and the main window and the table brought
+    // to the front with the keyboard on the first card.
+    void readingLaidOut();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -127,8 +135,6 @@ private:
     void buildMenus();
     void showCardBacks();
     void showSpreadPicture();
-    // The device pixel ratio of the card table the picks are laid on (this screen's without one).
-    qreal tableRatio();
     // Keys on the face-down cards: arrows move along the rows and columns, Space or Enter
     // picks the card.
     bool faceDownKey(int index, const QKeyEvent *event);
@@ -139,13 +145,14 @@ private:
     // The last pick: wait panel, pause, every position drawn and placed, the report, close.
     void completePick();
     void layOutAndReport();
-    // Places position picIndex + 1 of spread K on the card table and writes the hint.
+    // Has position picIndex + 1 of spread K shown on the card table and writes the hint.
     void placePosition(SpreadIndex spread, int picIndex);
-    // Places position picIndex + 1 of the user's spread the reading lays out.
+    // The same for the user's spread the reading lays out.
     void placeUserPosition(int picIndex);
-    void setStagedPicture(const QImage &picture);
 
-    Shell &m_shell;
+    Session &m_session;
+    Platform &m_platform;
+    ScreenNavigator &m_nav;
     ScreenClose m_close;
     bool m_completing = false;
     // The device pixel ratio the face-down cards were shown for.

@@ -16,7 +16,7 @@
 #include "ui/widgets/makermenus.h"
 #include "ui/widgets/singlechoicelist.h"
 #include "ui/widgets/keyboard.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/screennavigator.h"
 #include "ui/widgets/pixelratio.h"
 #include "ui/web/frmabout.h"
 #include "core/online/modhelp.h"
@@ -59,7 +59,8 @@ constexpr int kClientHeight = 5940;
 
 } // namespace
 
-frmTarot::frmTarot(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell(shell)
+frmTarot::frmTarot(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
     QWidget *client = dressScreenWindow(this, QStringLiteral("frmTarot"), QStringLiteral("tarotClient"), kClientWidth,
                                         kClientHeight);
@@ -233,21 +234,21 @@ void frmTarot::buildMenus()
     mnuFile->addAction(mnuOwnCards);
     connect(mnuOwnCards, &QAction::triggered, this, &frmTarot::enterOwnCards);
 
-    addMakerMenus(this, MakerMenuWording::Standard, m_shell.platform(),
-                  [this] { frmAbout::showModal(m_shell.platform(), this); });
+    addMakerMenus(this, MakerMenuWording::Standard, m_platform,
+                  [this] { frmAbout::showModal(m_platform, this); });
 
     // The user's own spreads are designed in a window of their own, after the screen's menus.
     QMenu *mnuSpreads = menuBar()->addMenu(QStringLiteral("&Spreads"));
     mnuSpreads->setObjectName(QStringLiteral("mnuSpreads"));
     QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
     mnuSpreads->addAction(mnuDesignSpreads);
-    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_shell.showSpreadDesigner(); });
+    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_nav.showSpreadDesigner(); });
     // Decks: the user's own decks, imported and chosen in a window of their own.
     QMenu *mnuDecks = menuBar()->addMenu(QStringLiteral("&Decks"));
     mnuDecks->setObjectName(QStringLiteral("mnuDecks"));
     QAction *mnuChooseDecks = makeAction(QStringLiteral("mnuChooseDecks"), QStringLiteral("&Decks..."), this);
     mnuDecks->addAction(mnuChooseDecks);
-    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_shell.showDecks(); });
+    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_nav.showDecks(); });
 
     connect(mnuManual, &QAction::triggered, this, &frmTarot::cmdManual_Click);
     connect(mnuAutoCast, &QAction::triggered, this, &frmTarot::cmdAuto_Click);
@@ -257,7 +258,7 @@ void frmTarot::buildMenus()
 
 void frmTarot::Form_Load()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     reading.resetCast();
 
     m_name = reading.strName;
@@ -280,11 +281,11 @@ void frmTarot::Form_Load()
 
 void frmTarot::refreshUserSpreads()
 {
-    UserSpreadStore *store = m_shell.session().userSpreads();
+    UserSpreadStore *store = m_session.userSpreads();
     // A spreads file that could not be read was moved aside when it was loaded; the user hears
     // of it here, once.
     if (const QString trouble = store ? store->takeProblemMessage() : QString(); !trouble.isEmpty())
-        m_shell.platform().message(trouble, MessageIcon::Error);
+        m_platform.message(trouble, MessageIcon::Error);
     const QString chosen = lstOption->currentRow() >= kSpreadCount ? lstOption->currentItem()->text() : QString();
     const bool wasChosen = !chosen.isEmpty();
 
@@ -336,7 +337,7 @@ void frmTarot::showCentred()
 
 void frmTarot::lstOption_Click()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     const QList<QListWidgetItem *> selected = lstOption->selectedItems();
     reading.spreadListIndex = selected.isEmpty() ? -1 : lstOption->row(selected.first());
     for (reading.Ind = 0; reading.Ind < lstOption->count(); ++reading.Ind) {
@@ -351,7 +352,7 @@ void frmTarot::lstOption_Click()
 
 void frmTarot::ShowSpreadInfo(int k)
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     reading.MaxCardInSet = qint16(k);
     if (const SpreadDefinition *own = userSpreadAt(k)) {
         txtDisp->setPlainText(own->description);
@@ -382,7 +383,7 @@ void frmTarot::showSpreadPicture(int k)
     m_shownSpread = k;
     m_pictureRatio = ScreenPixelRatio(this);
     const QImage picture
-        = ReadPictureForRatio(SpreadPicturePath(m_shell.platform().programFolder(), k), m_pictureRatio);
+        = ReadPictureForRatio(SpreadPicturePath(m_platform.programFolder(), k), m_pictureRatio);
     if (picture.isNull()) {
         pctCard->clear();
         const Spread *spread = SpreadByIndex(k);
@@ -429,7 +430,7 @@ void frmTarot::chkLA_Click()
 
 void frmTarot::publishChoice()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     const QList<QListWidgetItem *> selected = lstOption->selectedItems();
     reading.card = selected.isEmpty() ? QString() : selected.first()->text();
     reading.rboo = toFlag(chkRev->isChecked());
@@ -441,9 +442,9 @@ void frmTarot::publishChoice()
 
 bool frmTarot::chosenSpreadFitsDeck()
 {
-    const CurrentReading &reading = m_shell.session().reading;
-    if (const QString refusal = m_shell.session().takeActiveDeck(); !refusal.isEmpty()) {
-        m_shell.platform().message(refusal, MessageIcon::Information);
+    const CurrentReading &reading = m_session.reading;
+    if (const QString refusal = m_session.takeActiveDeck(); !refusal.isEmpty()) {
+        m_platform.message(refusal, MessageIcon::Information);
         return false;
     }
     if (!reading.chosenUserSpread)
@@ -454,7 +455,7 @@ bool frmTarot::chosenSpreadFitsDeck()
     const int positions = reading.chosenUserSpread->cardCount();
     if (positions <= cards)
         return true;
-    m_shell.platform().message(
+    m_platform.message(
         QStringLiteral("The spread \"%1\" has %2 positions, but the part of the deck you chose has only %3 "
                        "cards.\nChoose the whole deck or a spread with fewer positions.")
             .arg(reading.chosenUserSpread->listName)
@@ -466,7 +467,7 @@ bool frmTarot::chosenSpreadFitsDeck()
 
 void frmTarot::cmdAuto_Click()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     publishChoice();
     if (!chosenSpreadFitsDeck())
         return;
@@ -481,33 +482,25 @@ void frmTarot::cmdAuto_Click()
 
     if (!chkRev->isChecked()) {
         repaint();
-        m_shell.platform().pause(3000);
+        m_platform.pause(3000);
     }
 
-    reading.isManualPick = FlagFalse;
-    reading.startedByAutoCast = FlagTrue;
-    reading.startedByManual = FlagFalse;
+    reading.startCast(CastStart::AutoCast);
 
-    reading.takeSpreadChoice();
-
-    m_shell.openAutomaticCast();
+    m_nav.openAutomaticCast();
     closeForNavigation();
 }
 
 void frmTarot::cmdManual_Click()
 {
-    CurrentReading &reading = m_shell.session().reading;
+    CurrentReading &reading = m_session.reading;
     publishChoice();
     if (!chosenSpreadFitsDeck())
         return;
 
-    reading.isManualPick = FlagTrue;
-    reading.startedByAutoCast = FlagFalse;
-    reading.startedByManual = FlagTrue;
+    reading.startCast(CastStart::Manual);
 
-    reading.takeSpreadChoice();
-
-    m_shell.openManualPick();
+    m_nav.openManualPick();
     closeForNavigation();
 }
 
@@ -516,12 +509,12 @@ void frmTarot::enterOwnCards()
     publishChoice();
     if (!chosenSpreadFitsDeck())
         return;
-    auto *entry = new frmOwnDeck(m_shell.session(), m_shell.platform(), this);
+    auto *entry = new frmOwnDeck(m_session, m_platform, this);
     entry->setAttribute(Qt::WA_DeleteOnClose);
     // Cancel leaves this screen as it was; Finish starts the reading with the cards entered.
     connect(entry, &frmOwnDeck::cardsEntered, this, [this](const QList<EnteredCard> &cards) {
-        StartOwnDeckReading(m_shell.session().reading, cards);
-        m_shell.openOwnDeckReading();
+        StartOwnDeckReading(m_session.reading, cards);
+        m_nav.openOwnDeckReading();
         closeForNavigation();
     });
     entry->open();
@@ -529,7 +522,7 @@ void frmTarot::enterOwnCards()
 
 void frmTarot::cmdBack_Click()
 {
-    m_shell.openQuerentScreen();
+    m_nav.openQuerentScreen();
     closeForNavigation();
 }
 
@@ -539,13 +532,13 @@ void frmTarot::cmdCancel_Click() { close(); }
 // window, the querent screen among them.
 void frmTarot::mnuExit_Click() { close(); }
 
-void frmTarot::Label6_Click() { OpenMakerPage(m_shell.platform(), page::home); }
+void frmTarot::Label6_Click() { OpenMakerPage(m_platform, page::home); }
 
 void frmTarot::closeForNavigation() { m_close.navigate(this); }
 
 void frmTarot::closeEvent(QCloseEvent *event)
 {
-    m_close.accept(event, [this] { m_shell.EndProgram(); });
+    m_close.accept(event, [this] { m_nav.EndProgram(); });
 }
 
 } // namespace kesto

@@ -18,7 +18,9 @@ class QPushButton;
 namespace kesto {
 
 class LinkLabel;
-class Shell;
+class Platform;
+class ScreenNavigator;
+struct Session;
 
 // The spread and option screen: shows the querent, offers the eight spreads and the deck
 // options, and starts the cast, automatic or by hand. Starting copies the choice into the
@@ -27,7 +29,7 @@ class frmTarot : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit frmTarot(Shell &shell, QWidget *parent = nullptr);
+    frmTarot(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent = nullptr);
 
     // Resets the cast, shows the querent and selects the first spread.
     void Form_Load();
@@ -104,7 +106,9 @@ private:
     // The third way to start a reading: the user enters the cards laid with their own deck.
     void enterOwnCards();
 
-    Shell &m_shell;
+    Session &m_session;
+    Platform &m_platform;
+    ScreenNavigator &m_nav;
     ScreenClose m_close;
 
     // The querent, copied when the screen loads.

@@ -5,7 +5,7 @@
 #include "core/session/session.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/twipsplacement.h"
-#include "ui/shell/shell.h"
+#include "ui/shell/screennavigator.h"
 #include "core/online/modhelp.h"
 
 #include <QCloseEvent>
@@ -21,7 +21,8 @@
 
 namespace kesto {
 
-frmOpen::frmOpen(Shell &shell, QWidget *parent) : QWidget(parent), m_shell(shell)
+frmOpen::frmOpen(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
+    : QWidget(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
     setObjectName(QStringLiteral("frmOpen"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -79,8 +80,8 @@ frmOpen::frmOpen(Shell &shell, QWidget *parent) : QWidget(parent), m_shell(shell
     connect(cmdContd, &QPushButton::clicked, this, &frmOpen::cmdContd_Click);
     connect(Label61, &LinkLabel::clicked, this, &frmOpen::Label61_Click);
     connect(Label7, &LinkLabel::clicked, this, &frmOpen::Label7_Click);
-    connect(cmdJournal, &QPushButton::clicked, this, [this] { m_shell.showJournal(); });
-    connect(journalKey, &QShortcut::activated, this, [this] { m_shell.showJournal(); });
+    connect(cmdJournal, &QPushButton::clicked, this, [this] { m_nav.showJournal(); });
+    connect(journalKey, &QShortcut::activated, this, [this] { m_nav.showJournal(); });
 }
 
 void frmOpen::keyPressEvent(QKeyEvent *event)
@@ -98,14 +99,14 @@ void frmOpen::keyPressEvent(QKeyEvent *event)
 
 void frmOpen::Form_Load()
 {
-    Platform &platform = m_shell.platform();
+    Platform &platform = m_platform;
     const QString folder = platform.programFolder();
     const bool cards = QFileInfo(folder + QStringLiteral("/cards/")).isDir();
     const bool pictures = QFileInfo(folder + QStringLiteral("/pic/")).isDir();
     if (!cards || !pictures) {
         platform.message(QStringLiteral("Cards or Spread Pictures are missing.\rPlease Reinstall Software."),
                          MessageIcon::Information);
-        m_shell.EndProgram();
+        m_nav.EndProgram();
     }
 }
 
@@ -115,7 +116,7 @@ bool frmOpen::IsModeChosen()
 {
     if (optReading->isChecked() || optDictionary->isChecked())
         return true;
-    m_shell.platform().message(QStringLiteral("Please select an Option between Tartot Reading and Tarot Dictionary"),
+    m_platform.message(QStringLiteral("Please select an Option between Tartot Reading and Tarot Dictionary"),
                                MessageIcon::Information);
     return false;
 }
@@ -124,10 +125,10 @@ void frmOpen::cmdContd_Click()
 {
     if (!IsModeChosen())
         return;
-    Session &session = m_shell.session();
+    Session &session = m_session;
     if (optReading->isChecked()) {
         session.reading.readingMode = FlagTrue;
-        m_shell.openQuerentScreen();
+        m_nav.openQuerentScreen();
         closeForNavigation();
         return;
     }
@@ -138,19 +139,19 @@ void frmOpen::cmdContd_Click()
                                  MessageIcon::Error);
         return;
     }
-    m_shell.openDictionary();
+    m_nav.openDictionary();
     closeForNavigation();
 }
 
-void frmOpen::Label61_Click() { OpenMakerPage(m_shell.platform(), page::home); }
+void frmOpen::Label61_Click() { OpenMakerPage(m_platform, page::home); }
 
-void frmOpen::Label7_Click() { OpenMakerPage(m_shell.platform(), page::fullyBranded); }
+void frmOpen::Label7_Click() { OpenMakerPage(m_platform, page::fullyBranded); }
 
 void frmOpen::closeForNavigation() { m_close.navigate(this); }
 
 void frmOpen::closeEvent(QCloseEvent *event)
 {
-    m_close.accept(event, [this] { m_shell.EndProgram(); });
+    m_close.accept(event, [this] { m_nav.EndProgram(); });
 }
 
 } // namespace kesto

@@ -9,14 +9,16 @@ class QRadioButton;
 namespace kesto {
 
 class LinkLabel;
-class Shell;
+class Platform;
+class ScreenNavigator;
+struct Session;
 
 // The mode screen: Tarot Reading or Tarot Dictionary.
 class frmOpen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmOpen(Shell &shell, QWidget *parent = nullptr);
+    frmOpen(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent = nullptr);
 
     // Checks the content folders; ends the program when either is missing.
     void Form_Load();
@@ -49,7 +51,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    Shell &m_shell;
+    Session &m_session;
+    Platform &m_platform;
+    ScreenNavigator &m_nav;
     ScreenClose m_close;
 };
 

@@ -17,6 +17,7 @@
 #include "ui/web/webmodule.h"
 #include "ui/widgets/keyboard.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -37,6 +38,16 @@ Screen *liveScreen(QPointer<Screen> &pointer)
 
 } // namespace
 
+template<class Screen, class Make, class Load>
+Screen *Shell::single(QPointer<Screen> &instance, Make make, Load load)
+{
+    if (!liveScreen(instance)) {
+        instance = make();
+        load(*instance);
+    }
+    return instance.data();
+}
+
 Shell::Shell(Session &session, QObject *parent) : QObject(parent), m_session(session) { ShowKeyboardFocusEverywhere(); }
 
 Shell::~Shell()
@@ -53,15 +64,14 @@ Platform &Shell::platform() { return m_session.platform; }
 
 frmOpen *Shell::modeScreen()
 {
-    if (!liveScreen(m_open)) {
-        m_open = new frmOpen(*this);
-        m_open->Form_Load();
-        if (m_ending) {
-            delete m_open.data();
-            return nullptr;
-        }
-    }
-    return m_open;
+    return single(
+        m_open, [this] { return new frmOpen(m_session, platform(), *this); },
+        [this](frmOpen &screen) {
+            screen.Form_Load();
+            // Its load ends the program when the content folders are missing.
+            if (m_ending)
+                delete &screen;
+        });
 }
 
 void Shell::showModeScreen()
@@ -72,34 +82,37 @@ void Shell::showModeScreen()
 
 frmFront *Shell::querentScreen()
 {
-    if (!liveScreen(m_front)) {
-        m_front = new frmFront(*this);
-        m_front->Form_Load();
-    }
-    return m_front;
+    return single(
+        m_front, [this] { return new frmFront(m_session, platform(), *this); },
+        [](frmFront &screen) { screen.Form_Load(); });
 }
 
 frmTarot *Shell::spreadScreen()
 {
-    if (!liveScreen(m_tarot)) {
-        m_tarot = new frmTarot(*this);
-        m_tarot->Form_Load();
-    }
-    return m_tarot;
+    return single(
+        m_tarot, [this] { return new frmTarot(m_session, platform(), *this); },
+        [](frmTarot &screen) { screen.Form_Load(); });
 }
 
 frmMDI *Shell::mainWindow()
 {
-    if (!liveScreen(m_mdi)) {
-        m_mdi = new frmMDI(*this);
-        // An open journal window lists a reading as soon as it is kept.
-        connect(m_mdi, &frmMDI::readingKept, this, [this] {
-            if (m_journal)
-                m_journal->reload();
-        });
-        m_mdi->MDIForm_Load();
-    }
-    return m_mdi;
+    return single(
+        m_mdi,
+        [this] {
+            auto *frame = new frmMDI(m_session, platform(), *this);
+            // An open journal window lists a reading as soon as it is kept.
+            connect(frame, &frmMDI::readingKept, this, [this] {
+                if (m_journal)
+                    m_journal->reload();
+            });
+            // Trouble with the journal is told once the cast that kept the reading is over.
+            connect(
+                frame, &frmMDI::journalTrouble, this,
+                [this](const QString &message) { platform().message(message, MessageIcon::Information); },
+                Qt::QueuedConnection);
+            return frame;
+        },
+        [](frmMDI &frame) { frame.MDIForm_Load(); });
 }
 
 frmMDI *Shell::existingMainWindow() { return liveScreen(m_mdi); }
@@ -107,6 +120,14 @@ frmMDI *Shell::existingMainWindow() { return liveScreen(m_mdi); }
 void Shell::openQuerentScreen() { querentScreen()->showCentred(); }
 
 void Shell::openSpreadScreen() { spreadScreen()->showCentred(); }
+
+void Shell::openSpreadScreenForQuerent()
+{
+    frmMDI *frame = mainWindow();
+    frame->applyReadingArrangement();
+    frame->showQuerent();
+    openSpreadScreen();
+}
 
 void Shell::openDictionary()
 {
@@ -122,22 +143,55 @@ void Shell::showDictionaryBrowser()
         web->showDictionaryBrowser();
 }
 
+frmAuto *Shell::makeCardTable(frmMDI *frame)
+{
+    auto *table = new frmAuto(m_session, platform());
+    // The table reports into the main window and opens the dictionary's pages there.
+    connect(table, &frmAuto::reportHeaderRequested, frame, [frame](const CurrentReading &reading) {
+        frame->clearReadingDisplay();
+        frame->writeReportHeader(reading);
+    });
+    connect(table, &frmAuto::cardSectionRequested, frame, [frame](const CurrentReading &reading) {
+        frame->writeCardSection(reading, frmMDI::SelectionAtCaret::Replace);
+    });
+    connect(table, &frmAuto::dictionaryEntryRequested, frame, &frmMDI::showDictionaryEntry);
+    connect(table, &frmAuto::articleRequested, frame, &frmMDI::showArticle);
+    // The main window's View menu works on this table while it lives. The table learns
+    // whether every layout fits before it has a window to fit in.
+    const frmMDI::ZoomActions zoom = frame->zoomActions();
+    if (zoom.zoomIn) {
+        connect(zoom.zoomIn, &QAction::triggered, table, &frmAuto::zoomIn);
+        connect(zoom.zoomOut, &QAction::triggered, table, &frmAuto::zoomOut);
+        connect(zoom.actualSize, &QAction::triggered, table, &frmAuto::actualSize);
+        connect(zoom.fitToWindow, &QAction::triggered, table, &frmAuto::fitToWindow);
+    }
+    if (zoom.alwaysFit) {
+        table->setAlwaysFit(zoom.alwaysFit->isChecked());
+        connect(zoom.alwaysFit, &QAction::toggled, table, &frmAuto::setAlwaysFit);
+    }
+
+    QMdiSubWindow *window = frame->addChildWindow(table);
+    m_autoWindow = window;
+    table->setHostWindow(window);
+    window->adjustSize();
+    // On screen before its load, so that the cards can be seen arriving one by one.
+    window->show();
+    return table;
+}
+
 frmAuto *Shell::cardTable()
 {
-    if (!liveScreen(m_auto)) {
-        frmMDI *frame = existingMainWindow();
-        if (!frame) {
-            frame = mainWindow();
-            frame->applyReadingArrangement();
-        }
-        m_auto = new frmAuto(*this);
-        QMdiSubWindow *window = frame->addChildWindow(m_auto);
-        window->adjustSize();
-        // On screen before its load, so that the cards can be seen arriving one by one.
-        window->show();
-        m_auto->Form_Load();
-    }
-    return m_auto;
+    return single(
+        m_auto,
+        [this] {
+            frmMDI *frame = existingMainWindow();
+            if (!frame) {
+                frame = mainWindow();
+                frame->applyReadingArrangement();
+            }
+            return makeCardTable(frame);
+        },
+        [](frmAuto &table) { table.Form_Load(); });
 }
 
 frmAuto *Shell::existingCardTable() { return liveScreen(m_auto); }
@@ -147,19 +201,41 @@ void Shell::closeCardTable()
     frmAuto *table = existingCardTable();
     if (!table)
         return;
-    if (QWidget *window = table->parentWidget())
-        window->close();
+    if (m_autoWindow)
+        m_autoWindow->close();
     else
         table->close();
 }
 
 frmManual *Shell::manualPickScreen()
 {
-    if (!liveScreen(m_manual)) {
-        m_manual = new frmManual(*this);
-        m_manual->Form_Load();
-    }
-    return m_manual;
+    return single(
+        m_manual,
+        [this] {
+            auto *screen = new frmManual(m_session, platform(), *this);
+            // The pick's requests go to the main window and its card table, each made when
+            // first asked for.
+            connect(screen, &frmManual::readingSelectionRemovalRequested, this,
+                    [this] { mainWindow()->removeReadingSelection(); });
+            connect(screen, &frmManual::showPositionRequested, this, [this](const LaidCard &card) {
+                if (frmAuto *table = cardTable())
+                    table->layCard(card);
+            });
+            connect(screen, &frmManual::readingLaidOut, this, [this] {
+                frmMDI *frame = mainWindow();
+                frame->showFrame();
+                // The card section goes in at the caret; a selection there is kept and
+                // follows the section instead of being replaced by it.
+                frame->writeCardSection(m_session.reading, frmMDI::SelectionAtCaret::Keep);
+                frame->showFrame();
+                frame->raise();
+                frame->activateWindow();
+                if (frmAuto *table = existingCardTable())
+                    table->focusFirstCard();
+            });
+            return screen;
+        },
+        [](frmManual &screen) { screen.Form_Load(); });
 }
 
 frmManual *Shell::existingManualPickScreen() { return liveScreen(m_manual); }
@@ -169,8 +245,8 @@ void Shell::openAutomaticCast()
     // A new reading always gets a fresh table: nothing of an earlier cast shows through.
     closeCardTable();
     frmAuto *table = cardTable();
-    if (auto *window = table ? qobject_cast<QMdiSubWindow *>(table->parentWidget()) : nullptr)
-        window->move(0, 0);
+    if (table && m_autoWindow)
+        m_autoWindow->move(0, 0);
     if (table)
         table->focusFirstCard();
 }
@@ -187,7 +263,7 @@ void Shell::openManualPick()
 void Shell::showJournal()
 {
     if (!m_journal)
-        m_journal = new frmJournal(*this);
+        m_journal = new frmJournal(m_session, platform(), *this);
     else
         m_journal->reload();
     if (!m_journal->isVisible())
@@ -272,11 +348,8 @@ bool Shell::reopenReading(qint64 id)
     frmMDI *frame = mainWindow();
     frame->applyReadingArrangement();
 
-    m_auto = new frmAuto(*this);
-    QMdiSubWindow *window = frame->addChildWindow(m_auto);
-    window->adjustSize();
-    window->show();
-    window->move(0, 0);
+    m_auto = makeCardTable(frame);
+    m_autoWindow->move(0, 0);
     m_auto->layOutKeptReading(m_session.reading);
     frame->showKeptReport(*kept);
     frame->showFrame();

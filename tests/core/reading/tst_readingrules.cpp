@@ -19,6 +19,8 @@ private Q_SLOTS:
     void manualPickOrientation_data();
     void manualPickOrientation();
     void castTakesSpreadChoice();
+    void startCastMarksHowItStarted_data();
+    void startCastMarksHowItStarted();
     void dateOfBirthText_data();
     void dateOfBirthText();
     void turnAfterCancelledTurnRunsToItsEnd();
@@ -95,6 +97,39 @@ void tst_ReadingRules::castTakesSpreadChoice()
     QCOMPARE(r.minorOnly, FlagFalse);
     QCOMPARE(r.majorOnly, FlagTrue);
     QCOMPARE(r.allowReversed, FlagFalse);
+}
+
+void tst_ReadingRules::startCastMarksHowItStarted_data()
+{
+    QTest::addColumn<bool>("byManual");
+    QTest::addColumn<Flag>("autoCast");
+    QTest::addColumn<Flag>("manual");
+    QTest::newRow("AutoCast") << false << FlagTrue << FlagFalse;
+    QTest::newRow("Manual") << true << FlagFalse << FlagTrue;
+}
+
+void tst_ReadingRules::startCastMarksHowItStarted()
+{
+    QFETCH(bool, byManual);
+    QFETCH(Flag, autoCast);
+    QFETCH(Flag, manual);
+    // The marks of the other way from an earlier cast are replaced, not added to.
+    CurrentReading r;
+    r.resetCast();
+    r.startedByAutoCast = toFlag(autoCast != FlagTrue);
+    r.startedByManual = toFlag(manual != FlagTrue);
+    r.isManualPick = toFlag(manual != FlagTrue);
+    r.card = QStringLiteral("Three Card Spread");
+    r.no = 3;
+    r.rboo = FlagTrue;
+
+    r.startCast(byManual ? CastStart::Manual : CastStart::AutoCast);
+    QCOMPARE(r.startedByAutoCast, autoCast);
+    QCOMPARE(r.startedByManual, manual);
+    QCOMPARE(r.isManualPick, manual);
+    QCOMPARE(r.spreadName, QStringLiteral("Three Card Spread"));
+    QCOMPARE(r.cardCount, 3);
+    QCOMPARE(r.allowReversed, FlagTrue);
 }
 
 void tst_ReadingRules::dateOfBirthText_data()

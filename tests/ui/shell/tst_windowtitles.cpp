@@ -73,7 +73,7 @@ void tst_WindowTitles::initTestCase()
 void tst_WindowTitles::screensShowTheirCaptions()
 {
     test::AppFixture app;
-    frmOpen mode(app.shell);
+    frmOpen mode(app.session, app.platform, app.shell);
     mode.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mode));
     QTRY_COMPARE(shownTitle(&mode), maker::windowTitle());
