@@ -37,6 +37,8 @@ struct JournalReading
     Flag allowReversed = FlagFalse;
     Flag startedByAutoCast = FlagFalse;
     Flag startedByManual = FlagFalse;
+    // The cards were laid with the user's own deck and entered by hand.
+    Flag startedByOwnDeck = FlagFalse;
     Flag isManualPick = FlagFalse;
     // The spread list's selection when the cast started; the manual pick lays out by it.
     qint32 spreadListIndex = 0;
@@ -73,6 +75,8 @@ struct JournalSummary
     QString name;
     QString question;
     QString spreadName;
+    // The cards were laid with the user's own deck.
+    bool ownDeck = false;
     int reversedCount = 0;
     // The reported cards' titles, one a line, as the report names them.
     QString cardNames;
@@ -145,8 +149,16 @@ public:
 
     // Keeps a reading as one transaction; gives its id, or nothing when it was not kept.
     std::optional<qint64> add(const JournalReading &reading);
+    // Many readings kept as one transaction: between beginBatch and commitBatch every add
+    // joins it, and rollbackBatch (or a failed commit) takes all of them back.
+    bool beginBatch();
+    bool commitBatch();
+    void rollbackBatch();
     // Every reading, newest first, as the list shows it.
     QList<JournalSummary> list();
+    // Every reading's time, querent's name, question and cast, oldest first, without its
+    // report or note: what the statistics count.
+    QList<JournalReading> casts();
     std::optional<JournalReading> reading(qint64 id);
     bool setNote(qint64 id, const QString &note);
     bool remove(qint64 id);
@@ -195,6 +207,8 @@ private:
     bool m_armed = false;
     // Set when the deadline stopped a query, to tell it from other failures.
     bool m_stopped = false;
+    // Between beginBatch and commitBatch or rollbackBatch.
+    bool m_inBatch = false;
     JournalProblem m_problem = JournalProblem::None;
     QString m_problemMessage;
     QString m_movedAside;

@@ -73,6 +73,8 @@ struct CurrentReading
     Flag allowReversed = FlagFalse;
     Flag startedByAutoCast = FlagFalse;
     Flag startedByManual = FlagFalse;
+    // The user laid the cards with their own deck and entered them.
+    Flag startedByOwnDeck = FlagFalse;
     Flag isManualPick = FlagFalse;
     CardArray drawnCards;
     CardArray reversedCards;

@@ -290,6 +290,12 @@ void frmAuto::Form_Load()
     }
     if (reading.startedByManual == FlagTrue && castable)
         Clear_PicBox();
+    // Cards the user laid with their own deck: laid out and reported as a cast's, no draw.
+    if (reading.startedByOwnDeck == FlagTrue) {
+        const CastInputGuard guard;
+        layOutKeptReading(reading);
+        writeReport();
+    }
     fitIfAlways();
 }
 

@@ -6,6 +6,8 @@
 #include "core/reading/deck.h"
 #include "core/reading/spreads.h"
 #include "core/reading/spreadfile.h"
+#include "core/reading/owndeck.h"
+#include "ui/screens/frmowndeck.h"
 #include "ui/widgets/spreadpattern.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/twipsplacement.h"
@@ -222,6 +224,14 @@ void frmTarot::buildMenus()
     mnuFile->addAction(mnuBack);
     mnuFile->addSeparator();
     mnuFile->addAction(mnuExit);
+    // A reading laid with the user's own cards, after the specified entries.
+    mnuFile->addSeparator();
+    QAction *mnuOwnCards = makeAction(QStringLiteral("mnuOwnCards"), QStringLiteral("Enter &Own Cards..."), this);
+    mnuOwnCards->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_E));
+    mnuOwnCards->setToolTip(QStringLiteral("Enter the cards you laid from your own deck (Ctrl+E)"));
+    mnuOwnCards->setStatusTip(mnuOwnCards->toolTip());
+    mnuFile->addAction(mnuOwnCards);
+    connect(mnuOwnCards, &QAction::triggered, this, &frmTarot::enterOwnCards);
 
     addMakerMenus(this, MakerMenuWording::Standard, m_shell.platform(),
                   [this] { frmAbout::showModal(m_shell.platform(), this); });
@@ -499,6 +509,22 @@ void frmTarot::cmdManual_Click()
 
     m_shell.openManualPick();
     closeForNavigation();
+}
+
+void frmTarot::enterOwnCards()
+{
+    publishChoice();
+    if (!chosenSpreadFitsDeck())
+        return;
+    auto *entry = new frmOwnDeck(m_shell.session(), m_shell.platform(), this);
+    entry->setAttribute(Qt::WA_DeleteOnClose);
+    // Cancel leaves this screen as it was; Finish starts the reading with the cards entered.
+    connect(entry, &frmOwnDeck::cardsEntered, this, [this](const QList<EnteredCard> &cards) {
+        StartOwnDeckReading(m_shell.session().reading, cards);
+        m_shell.openOwnDeckReading();
+        closeForNavigation();
+    });
+    entry->open();
 }
 
 void frmTarot::cmdBack_Click()

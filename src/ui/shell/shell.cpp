@@ -175,6 +175,8 @@ void Shell::openAutomaticCast()
         table->focusFirstCard();
 }
 
+void Shell::openOwnDeckReading() { openAutomaticCast(); }
+
 void Shell::openManualPick()
 {
     // A card table left by an earlier reading is closed; the pick creates its own.

@@ -63,6 +63,9 @@ public:
     void openAutomaticCast();
     // Manual on the spread screen, once the cast values are set: the manual pick screen.
     void openManualPick();
+    // A reading entered from the user's own deck, once the cast values hold its cards: the card
+    // table lays them out and writes the report as it loads, as it does for a cast.
+    void openOwnDeckReading();
 
     // The reading journal's window, created on first use and brought to the front.
     void showJournal();

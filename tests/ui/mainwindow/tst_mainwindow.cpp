@@ -324,8 +324,9 @@ void TestMainWindow::dictionaryFromModeScreen()
     f->platform.online = true;
     f->shell.showModeScreen();
     QPointer<frmOpen> open = f->shell.modeScreen();
-    QTest::mouseClick(open->optDictionary, Qt::LeftButton, {}, QPoint(6, open->optDictionary->height() / 2));
-    QTest::mouseClick(open->cmdContd, Qt::LeftButton);
+    QRadioButton *dictionary = child<QRadioButton>(open, "optDictionary");
+    QTest::mouseClick(dictionary, Qt::LeftButton, {}, QPoint(6, dictionary->height() / 2));
+    QTest::mouseClick(child<QPushButton>(open, "cmdContd"), Qt::LeftButton);
 
     QVERIFY(!open || !open->isVisible());
     QCOMPARE(f->platform.endCount, 0);
