@@ -48,36 +48,31 @@ struct Word
 
 // Every name below is written as a file name reduces to: lower case letters, no separators.
 constexpr Word kMajorNames[] = {
-    {"fool", 6},           {"magician", 15},       {"magus", 15},        {"juggler", 15},
-    {"highpriestess", 13}, {"priestess", 13},      {"popess", 13},       {"empress", 10},
-    {"emperor", 9},        {"hierophant", 12},     {"pope", 12},         {"lovers", 14},
-    {"lover", 14},         {"chariot", 7},         {"strength", 4},      {"force", 4},
-    {"fortitude", 4},      {"hermit", 1},          {"wheeloffortune", 21}, {"wheelfortune", 21},
-    {"wheel", 21},         {"fortune", 21},        {"justice", 3},       {"hangedman", 11},
-    {"hanged", 11},        {"hangingman", 11},     {"death", 0},         {"temperance", 5},
-    {"devil", 8},          {"tower", 19},          {"star", 17},         {"moon", 16},
-    {"sun", 18},           {"judgement", 2},       {"judgment", 2},      {"lastjudgement", 2},
-    {"lastjudgment", 2},   {"world", 20},          {"universe", 20},
+    {"fool", 6},          {"magician", 15},    {"magus", 15},     {"juggler", 15},        {"highpriestess", 13},
+    {"priestess", 13},    {"popess", 13},      {"empress", 10},   {"emperor", 9},         {"hierophant", 12},
+    {"pope", 12},         {"lovers", 14},      {"lover", 14},     {"chariot", 7},         {"strength", 4},
+    {"force", 4},         {"fortitude", 4},    {"hermit", 1},     {"wheeloffortune", 21}, {"wheelfortune", 21},
+    {"wheel", 21},        {"fortune", 21},     {"justice", 3},    {"hangedman", 11},      {"hanged", 11},
+    {"hangingman", 11},   {"death", 0},        {"temperance", 5}, {"devil", 8},           {"tower", 19},
+    {"star", 17},         {"moon", 16},        {"sun", 18},       {"judgement", 2},       {"judgment", 2},
+    {"lastjudgement", 2}, {"lastjudgment", 2}, {"world", 20},     {"universe", 20},
 };
 
 constexpr Word kSuitNames[] = {
-    {"cups", Cups},        {"cup", Cups},          {"chalices", Cups},   {"chalice", Cups},
-    {"pentacles", Pentacles}, {"pentacle", Pentacles}, {"pents", Pentacles}, {"pent", Pentacles},
-    {"coins", Pentacles},  {"coin", Pentacles},    {"disks", Pentacles}, {"disk", Pentacles},
-    {"discs", Pentacles},  {"disc", Pentacles},    {"deniers", Pentacles}, {"denier", Pentacles},
-    {"swords", Swords},    {"sword", Swords},      {"blades", Swords},   {"blade", Swords},
-    {"wands", Wands},      {"wand", Wands},        {"rods", Wands},      {"rod", Wands},
-    {"staves", Wands},     {"staff", Wands},       {"batons", Wands},    {"baton", Wands},
-    {"clubs", Wands},      {"club", Wands},
+    {"cups", Cups},          {"cup", Cups},        {"chalices", Cups},   {"chalice", Cups},    {"pentacles", Pentacles},
+    {"pentacle", Pentacles}, {"pents", Pentacles}, {"pent", Pentacles},  {"coins", Pentacles}, {"coin", Pentacles},
+    {"disks", Pentacles},    {"disk", Pentacles},  {"discs", Pentacles}, {"disc", Pentacles},  {"deniers", Pentacles},
+    {"denier", Pentacles},   {"swords", Swords},   {"sword", Swords},    {"blades", Swords},   {"blade", Swords},
+    {"wands", Wands},        {"wand", Wands},      {"rods", Wands},      {"rod", Wands},       {"staves", Wands},
+    {"staff", Wands},        {"batons", Wands},    {"baton", Wands},     {"clubs", Wands},     {"club", Wands},
 };
 // One letter stands for a suit only before or after a number ("w01", "10p").
 constexpr Word kSuitLetters[] = {{"c", Cups}, {"p", Pentacles}, {"s", Swords}, {"w", Wands}};
 
 constexpr Word kRankNames[] = {
-    {"ace", 1},       {"two", 2},       {"three", 3},     {"four", 4},      {"five", 5},
-    {"six", 6},       {"seven", 7},     {"eight", 8},     {"nine", 9},      {"ten", 10},
-    {"page", kPage},  {"princess", kPage}, {"knave", kPage}, {"knight", kKnight},
-    {"prince", kKnight}, {"queen", kQueen}, {"king", kKing},
+    {"ace", 1},       {"two", 2},          {"three", 3},        {"four", 4},       {"five", 5},     {"six", 6},
+    {"seven", 7},     {"eight", 8},        {"nine", 9},         {"ten", 10},       {"page", kPage}, {"princess", kPage},
+    {"knave", kPage}, {"knight", kKnight}, {"prince", kKnight}, {"queen", kQueen}, {"king", kKing},
 };
 
 // Words that say "major arcana" before a number ("m00", "ar00", "maj00", "major_00").

@@ -78,7 +78,8 @@ BoundedPicture readBounded(const QString &path, QSize bounds, bool decode)
 
     QImage image = reader.read();
     if (image.isNull()) {
-        if (reader.error() == QImageReader::InvalidDataError && wholeBytes > qint64(kDeckDecodeLimitMegabytes) * 1024 * 1024)
+        if (reader.error() == QImageReader::InvalidDataError
+            && wholeBytes > qint64(kDeckDecodeLimitMegabytes) * 1024 * 1024)
             return {{}, QStringLiteral("is too large to read (%1 × %2 pixels)").arg(size.width()).arg(size.height())};
         return {{}, QStringLiteral("is damaged or cut short")};
     }
@@ -100,9 +101,8 @@ QImage FitPictureInOutline(const QImage &picture, QSize outline)
     if (picture.isNull())
         return canvas;
     const QSize fitted = picture.size().scaled(outline, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const QImage scaled = picture.size() == fitted
-        ? picture
-        : picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled
+        = picture.size() == fitted ? picture : picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter painter(&canvas);
     painter.drawImage(QPoint((outline.width() - fitted.width()) / 2, (outline.height() - fitted.height()) / 2), scaled);
     return canvas;

@@ -194,9 +194,9 @@ DeckSurvey SurveyDeckFolder(const QString &folder, bool strengthJusticeSwapped)
 }
 
 DeckStore::DeckStore(Platform &platform, const QString &dataFolder)
-    : m_platform(platform), m_folder(dataFolder.isEmpty() ? QString() : dataFolder + QStringLiteral("/decks"))
-{
-}
+    : m_platform(platform),
+      m_folder(dataFolder.isEmpty() ? QString() : dataFolder + QStringLiteral("/decks"))
+{}
 
 QString DeckStore::deckFolder(const QString &id) const { return m_folder + QLatin1Char('/') + id; }
 
@@ -298,8 +298,10 @@ DeckImportResult DeckStore::import(const QString &name, const QString &sourceFol
                                  .arg(CardName(id), mapping.files[id], picture.problem);
             return result;
         }
-        if (!writeScaledPictures(CardPicturePath(work.path(), id), picture.image, kCardPictureSize, kLargestDeckScale)) {
-            result.message = QStringLiteral("The deck was not made: its pictures could not be written in %1.").arg(m_folder);
+        if (!writeScaledPictures(CardPicturePath(work.path(), id), picture.image, kCardPictureSize,
+                                 kLargestDeckScale)) {
+            result.message
+                = QStringLiteral("The deck was not made: its pictures could not be written in %1.").arg(m_folder);
             return result;
         }
         if (!step())
@@ -313,7 +315,8 @@ DeckImportResult DeckStore::import(const QString &name, const QString &sourceFol
             return result;
         }
         if (!writeScaledPictures(backPath(work.path()), picture.image, kCardBackPictureSize, 2)) {
-            result.message = QStringLiteral("The deck was not made: its pictures could not be written in %1.").arg(m_folder);
+            result.message
+                = QStringLiteral("The deck was not made: its pictures could not be written in %1.").arg(m_folder);
             return result;
         }
         if (!step())
@@ -323,7 +326,8 @@ DeckImportResult DeckStore::import(const QString &name, const QString &sourceFol
     const QByteArray manifest
         = QJsonDocument(manifestObject(deckName, created, QDir::cleanPath(source.absolutePath()), mapping)).toJson();
     if (!writeNewFile(work.filePath(kManifestName), manifest)) {
-        result.message = QStringLiteral("The deck was not made: its pictures could not be written in %1.").arg(m_folder);
+        result.message
+            = QStringLiteral("The deck was not made: its pictures could not be written in %1.").arg(m_folder);
         return result;
     }
 

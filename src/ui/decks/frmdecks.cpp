@@ -32,17 +32,16 @@ constexpr QSize kThumbnailSize(35, 58);
 // Swords and Pentacles, each Ace to King.
 CardId cardAtCell(int cell) { return CardOfFileName(QString::number(cell)); }
 
-QString deckLabel(const QString &name, bool active)
-{
-    return active ? name + QStringLiteral(" (in use)") : name;
-}
+QString deckLabel(const QString &name, bool active) { return active ? name + QStringLiteral(" (in use)") : name; }
 
 QString builtInDeckName() { return QStringLiteral("Kesto's own deck"); }
 
 } // namespace
 
 frmDecks::frmDecks(Session &session, Platform &platform, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_session(session), m_platform(platform)
+    : QWidget(parent, Qt::Window),
+      m_session(session),
+      m_platform(platform)
 {
     setObjectName(QStringLiteral("frmDecks"));
     setWindowTitle(QStringLiteral("Decks"));
@@ -354,8 +353,8 @@ void frmDecks::refreshReport()
         lines.append(QStringLiteral("Not used, their card already has a picture: ")
                      + mapping.duplicates.join(QStringLiteral(", ")) + QLatin1Char('.'));
     if (!mapping.unmapped.isEmpty())
-        lines.append(QStringLiteral("Not used, their names name no card: ") + mapping.unmapped.join(QStringLiteral(", "))
-                     + QLatin1Char('.'));
+        lines.append(QStringLiteral("Not used, their names name no card: ")
+                     + mapping.unmapped.join(QStringLiteral(", ")) + QLatin1Char('.'));
     if (!mapping.complete())
         lines.append(QStringLiteral("A deck needs all 78 cards, or the 22 major arcana alone."));
     txtReport->setPlainText(lines.join(QLatin1Char('\n')));
@@ -367,12 +366,14 @@ void frmDecks::cmdFixCard_Click()
     if (m_survey.folder.isEmpty() || m_importing || !item || !item->data(Qt::UserRole).isValid())
         return;
     const CardId card = item->data(Qt::UserRole).toInt();
-    const QString path = m_platform.chooseFileToOpen(QStringLiteral("Choose the picture for %1").arg(CardName(card)),
-                                                     QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.webp)"));
+    const QString path
+        = m_platform.chooseFileToOpen(QStringLiteral("Choose the picture for %1").arg(CardName(card)),
+                                      QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif *.webp)"));
     if (path.isEmpty())
         return;
     if (const QString problem = CheckDeckPicture(path); !problem.isEmpty()) {
-        m_platform.message(QFileInfo(path).fileName() + QLatin1Char(' ') + problem + QLatin1Char('.'), MessageIcon::Error);
+        m_platform.message(QFileInfo(path).fileName() + QLatin1Char(' ') + problem + QLatin1Char('.'),
+                           MessageIcon::Error);
         return;
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -400,15 +401,14 @@ void frmDecks::cmdImport_Click()
     chkSwapStrengthJustice->setEnabled(false);
     refreshGrid();
     refreshDeckCommands();
-    const QString name = txtImportName->text().trimmed().isEmpty() ? QFileInfo(m_survey.folder).fileName()
-                                                                    : txtImportName->text();
-    const DeckImportResult result
-        = store->import(name, m_survey.folder, m_survey.mapping, [this](int done, int total) {
-              prgImport->setRange(0, total);
-              prgImport->setValue(done);
-              m_platform.yieldToEvents();
-              return !m_cancelRequested;
-          });
+    const QString name
+        = txtImportName->text().trimmed().isEmpty() ? QFileInfo(m_survey.folder).fileName() : txtImportName->text();
+    const DeckImportResult result = store->import(name, m_survey.folder, m_survey.mapping, [this](int done, int total) {
+        prgImport->setRange(0, total);
+        prgImport->setValue(done);
+        m_platform.yieldToEvents();
+        return !m_cancelRequested;
+    });
     m_importing = false;
     cmdCancelImport->setEnabled(false);
     cmdChooseFolder->setEnabled(true);
@@ -420,9 +420,9 @@ void frmDecks::cmdImport_Click()
             if (lstDecks->item(row)->data(Qt::UserRole).toString() == result.deckId)
                 lstDecks->setCurrentRow(row);
         }
-        m_platform.message(QStringLiteral("The deck \"%1\" was imported. Choose Use This Deck to read with it.")
-                               .arg(name.trimmed()),
-                           MessageIcon::Information);
+        m_platform.message(
+            QStringLiteral("The deck \"%1\" was imported. Choose Use This Deck to read with it.").arg(name.trimmed()),
+            MessageIcon::Information);
     } else if (!result.cancelled) {
         m_platform.message(result.message, MessageIcon::Error);
     }

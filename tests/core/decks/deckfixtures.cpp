@@ -119,7 +119,8 @@ int NearestPicture(const QImage &picture, const QList<QImage> &candidates)
 {
     const QSize small(14, 23);
     auto shrink = [&](const QImage &image) {
-        return image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        return image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
     };
     const QImage target = shrink(picture);
     int best = -1;
@@ -130,7 +131,8 @@ int NearestPicture(const QImage &picture, const QList<QImage> &candidates)
         for (int y = 0; y < small.height(); ++y) {
             for (int x = 0; x < small.width(); ++x) {
                 const QRgb a = target.pixel(x, y), b = other.pixel(x, y);
-                distance += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                distance
+                    += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
             }
         }
         if (distance < bestDistance) {

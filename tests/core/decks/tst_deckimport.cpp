@@ -25,15 +25,15 @@ namespace {
 
 // The major arcana in their usual order, as the catalogue names them.
 const QStringList kTraditionalMajors = {
-    u"The Fool"_s,   u"The Magician"_s, u"The High Priestess"_s, u"The Empress"_s,  u"The Emperor"_s,
-    u"The Hierophant"_s, u"The Lovers"_s, u"The Chariot"_s,       u"Strength"_s,     u"The Hermit"_s,
-    u"Wheel Fortune"_s, u"Justice"_s,   u"The Hanged Man"_s,     u"Death"_s,        u"Temperance"_s,
-    u"The Devil"_s,  u"The Tower"_s,    u"The Star"_s,           u"The Moon"_s,     u"The Sun"_s,
-    u"Judgement"_s,  u"The World"_s,
+    u"The Fool"_s,       u"The Magician"_s, u"The High Priestess"_s, u"The Empress"_s, u"The Emperor"_s,
+    u"The Hierophant"_s, u"The Lovers"_s,   u"The Chariot"_s,        u"Strength"_s,    u"The Hermit"_s,
+    u"Wheel Fortune"_s,  u"Justice"_s,      u"The Hanged Man"_s,     u"Death"_s,       u"Temperance"_s,
+    u"The Devil"_s,      u"The Tower"_s,    u"The Star"_s,           u"The Moon"_s,    u"The Sun"_s,
+    u"Judgement"_s,      u"The World"_s,
 };
 const QStringList kSuits = {u"Wands"_s, u"Cups"_s, u"Swords"_s, u"Pentacles"_s};
-const QStringList kRanks = {u"Ace"_s, u"Two"_s, u"Three"_s, u"Four"_s, u"Five"_s, u"Six"_s, u"Seven"_s,
-                            u"Eight"_s, u"Nine"_s, u"Ten"_s, u"Page"_s, u"Knight"_s, u"Queen"_s, u"King"_s};
+const QStringList kRanks = {u"Ace"_s,   u"Two"_s,  u"Three"_s, u"Four"_s, u"Five"_s,   u"Six"_s,   u"Seven"_s,
+                            u"Eight"_s, u"Nine"_s, u"Ten"_s,   u"Page"_s, u"Knight"_s, u"Queen"_s, u"King"_s};
 
 CardId cardNamed(const QString &name)
 {
@@ -180,10 +180,11 @@ private Q_SLOTS:
 
         DeckStore store(platform, data.path());
         int calls = 0;
-        const DeckImportResult result = store.import(u"My deck"_s, source.path(), survey.mapping, [&](int done, int total) {
-            ++calls;
-            return done <= total;
-        });
+        const DeckImportResult result
+            = store.import(u"My deck"_s, source.path(), survey.mapping, [&](int done, int total) {
+                  ++calls;
+                  return done <= total;
+              });
         QVERIFY2(result.ok, qPrintable(result.message));
         QCOMPARE(calls, kCardCount + 1);
         const QString folder = store.pictureFolder(result.deckId);
@@ -232,7 +233,8 @@ private Q_SLOTS:
             problems.insert(problem.file, problem.problem);
         QCOMPARE(problems.value(u"w01.jpg"_s), u"is not a picture"_s);
         QCOMPARE(problems.value(u"w02.jpg"_s), u"is cut short"_s);
-        QVERIFY2(problems.value(u"w03.png"_s).startsWith(u"is too large to read"_s), qPrintable(problems.value(u"w03.png"_s)));
+        QVERIFY2(problems.value(u"w03.png"_s).startsWith(u"is too large to read"_s),
+                 qPrintable(problems.value(u"w03.png"_s)));
         QCOMPARE(problems.value(u"w04.jpg"_s), u"is empty"_s);
         for (const QString &other : {u"w05.jpg"_s, u"w06.jpg"_s, u"w07.jpg"_s})
             QVERIFY2(problems.value(other).startsWith(u"is not a regular file"_s), qPrintable(other));
@@ -285,8 +287,8 @@ private Q_SLOTS:
         QVERIFY(survey.mapping.majorsOnly());
         DeckStore store(platform, data.path());
 
-        DeckImportResult result = store.import(u"Cancelled"_s, source.path(), survey.mapping,
-                                               [](int done, int) { return done < 10; });
+        DeckImportResult result
+            = store.import(u"Cancelled"_s, source.path(), survey.mapping, [](int done, int) { return done < 10; });
         QVERIFY(!result.ok);
         QVERIFY(result.cancelled);
         QCOMPARE(entries(store.folder()), QStringList());

@@ -79,7 +79,9 @@ private Q_SLOTS:
             for (int column = 0; column < grid->columnCount(); ++column)
                 withPictures += grid->item(row, column) && !grid->item(row, column)->icon().isNull() ? 1 : 0;
         QCOMPARE(withPictures, kCardCount);
-        QVERIFY(child<QPlainTextEdit>(decks, "txtReport")->toPlainText().startsWith(u"78 of 78 cards have a picture; no back."_s));
+        QVERIFY(child<QPlainTextEdit>(decks, "txtReport")
+                    ->toPlainText()
+                    .startsWith(u"78 of 78 cards have a picture; no back."_s));
         QVERIFY(!w->session.decks() || w->session.decks()->decks().isEmpty());
 
         // The first cell is The Fool; it takes the picture chosen for it.
@@ -98,7 +100,8 @@ private Q_SLOTS:
         w->platform.onYield = nullptr;
         DeckStore *store = w->session.decks();
         QVERIFY(store->decks().isEmpty());
-        QCOMPARE(QDir(store->folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(store->folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
 
         QTest::mouseClick(child<QPushButton>(decks, "cmdImport"), Qt::LeftButton);
         QCOMPARE(store->decks().size(), 1);
@@ -125,7 +128,8 @@ private Q_SLOTS:
         for (int i = 0; i < cards.size(); ++i) {
             const QImage expected
                 = i == 1 ? quarterTurn(deckPicture(w->session, cards[i])) : deckPicture(w->session, cards[i]);
-            QVERIFY2(boxImage(child<QLabel>(table, qPrintable(u"p_%1"_s.arg(i)))) == expected, qPrintable(QString::number(i)));
+            QVERIFY2(boxImage(child<QLabel>(table, qPrintable(u"p_%1"_s.arg(i)))) == expected,
+                     qPrintable(QString::number(i)));
         }
         QVERIFY(deckPicture(w->session, 6) != cardImage(w->folder, 6));
     }
