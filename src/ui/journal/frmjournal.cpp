@@ -7,6 +7,7 @@
 #include "ui/journal/journalmodel.h"
 #include "ui/journal/readingsheet.h"
 #include "ui/shell/shell.h"
+#include "ui/widgets/screenwindow.h"
 #include "ui/widgets/twipsplacement.h"
 
 #include <QCheckBox>
@@ -27,11 +28,7 @@ namespace kesto {
 
 frmJournal::frmJournal(Shell &shell, QWidget *parent) : QWidget(parent), m_shell(shell)
 {
-    setObjectName(QStringLiteral("frmJournal"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlag(Qt::Window);
-    setWindowTitle(QStringLiteral("Reading Journal"));
-    setFont(QFont(QStringLiteral("Verdana"), 8));
+    dressOwnWindow(this, QStringLiteral("frmJournal"), QStringLiteral("Reading Journal"));
 
     auto *filterLabel = new QLabel(QStringLiteral("&Find:"), this);
     txtFilter = new QLineEdit(this);

@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/reading/report.h"
 #include "core/journal/reportdocument.h"
+#include "ui/widgets/designfont.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/twipsplacement.h"
 #include "ui/widgets/actions.h"
@@ -96,12 +97,11 @@ void runSteps(std::initializer_list<std::function<bool()>> steps)
 
 } // namespace
 
-frmMDI::frmMDI(Shell &shell, QWidget *parent) : QMainWindow(parent), m_shell(shell)
+frmMDI::frmMDI(Shell &shell, QWidget *parent) : ScreenWindow(parent), m_shell(shell)
 {
-    setObjectName(QStringLiteral("frmMDI"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(maker::windowTitle());
-    setFont(QFont(QStringLiteral("Verdana"), 8));
+    dressWindow(this, QStringLiteral("frmMDI"), maker::windowTitle());
+    setEndProgram([this] { m_shell.EndProgram(); });
+    setFont(designFont(8));
     // The panels are part of the frame, not movable tool windows: no toggling menu.
     setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -229,7 +229,7 @@ void frmMDI::buildPanels()
                                           "If it has helped you, please consider a small donation."),
                            picTop2);
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
-    lblNotice->setFont(QFont(QStringLiteral("Verdana"), 8, QFont::Bold));
+    lblNotice->setFont(designFont(8, QFont::Bold));
     lblNotice->setWordWrap(true);
     place(lblNotice, 120, 90, 9600, 465);
     cmdDonate1 = new QPushButton(QStringLiteral("&Donate"), picTop2);
@@ -240,7 +240,7 @@ void frmMDI::buildPanels()
     // picTop: the querent, read-only.
     picTop = makePanel(QStringLiteral("picTop"), kDesignWidth, 915, client);
     picTop->setFixedHeight(px(this, 915));
-    const QFont verdana(QStringLiteral("Verdana"), 8);
+    const QFont verdana = designFont(8);
     auto field = [&](QLabel *&label, const QString &labelName, const QString &caption, QLineEdit *&box,
                      const QString &boxName, int left, int top, int labelWidth, int boxWidth) {
         label = new QLabel(caption, picTop);
@@ -326,9 +326,7 @@ void frmMDI::buildPanels()
     rtbDisp1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                       | Qt::LinksAccessibleByMouse);
     {
-        QFont displayFont(QStringLiteral("Verdana"));
-        displayFont.setPointSizeF(8.5);
-        rtbDisp1->document()->setDefaultFont(displayFont);
+        rtbDisp1->document()->setDefaultFont(designFont(8.5));
         rtbDisp1->setPlainText(QStringLiteral("RichTextBox1"));
     }
     place(rtbDisp1, 0, 0, 3645, 8875);
@@ -359,7 +357,7 @@ void frmMDI::buildPanels()
     lblFullBrand->setWordWrap(false);
     place(lblFullBrand, 120, 345, 10800, 255);
     for (LinkLabel *label : {lblCobrand, lblFullBrand}) {
-        QFont f(QStringLiteral("Verdana"), 8);
+        QFont f = designFont(8);
         f.setUnderline(true);
         label->setFont(f);
         QPalette pal = label->palette();
@@ -726,16 +724,14 @@ void frmMDI::closeEvent(QCloseEvent *event)
 {
     MDIForm_Unload();
     mdiArea->closeAllSubWindows();
-    m_close.accept(event, [this] { m_shell.EndProgram(); });
+    ScreenWindow::closeEvent(event);
 }
-
-void frmMDI::closeForNavigation() { m_close.navigate(this); }
 
 void frmMDI::cmdExit_Click() { close(); }
 
 void frmMDI::cmdRestart_Click()
 {
-    m_close.navigate(this);
+    closeForNavigation();
     m_shell.showModeScreen();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/widgets/linklabel.h"
-#include "ui/widgets/screenclose.h"
+#include "ui/widgets/screenwindow.h"
+#include "ui/widgets/waitpanel.h"
 #include "core/reading/currentreading.h"
 #include "core/rotation/cardturner.h"
 
@@ -34,7 +35,7 @@ protected:
 // The manual pick screen: the deck lies face down, the user clicks as many cards as the
 // spread has positions, then the cards are drawn, laid out on the card table one position
 // at a time and reported. The clicks only decide when the reading is cast, not which cards.
-class frmManual : public QMainWindow
+class frmManual : public ScreenWindow<QMainWindow>
 {
     Q_OBJECT
 public:
@@ -45,7 +46,6 @@ public:
 
     // Prepares the table for the spread chosen on the spread screen and shows the window.
     void Form_Load();
-    void showCentred();
 
     // A click on face-down box p(Index).
     void p_Click(int Index);
@@ -79,7 +79,7 @@ public:
     QList<FaceDownBox *> p;
     QLabel *picManual = nullptr;
     QPlainTextEdit *txtDisp = nullptr;
-    QFrame *picMessage = nullptr;
+    WaitPanel *picMessage = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;
@@ -111,11 +111,7 @@ public:
     // flag of RotateImage.
     CardTurner turner;
 
-    // Closes the screen as a step to another one: the program goes on.
-    void closeForNavigation();
-
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // On a screen of another device pixel ratio the face-down cards and the spread picture
     // are shown at its size.
@@ -144,7 +140,6 @@ private:
     void setStagedPicture(const QImage &picture);
 
     Shell &m_shell;
-    ScreenClose m_close;
     bool m_completing = false;
     // The device pixel ratio the face-down cards were shown for.
     qreal m_pictureRatio = 1.0;

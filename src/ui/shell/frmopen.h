@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/widgets/screenclose.h"
+#include "ui/widgets/screenwindow.h"
 #include <QWidget>
 
 class QLabel;
@@ -12,7 +12,7 @@ class LinkLabel;
 class Shell;
 
 // The mode screen: Tarot Reading or Tarot Dictionary.
-class frmOpen : public QWidget
+class frmOpen : public ScreenWindow<QWidget>
 {
     Q_OBJECT
 public:
@@ -20,7 +20,6 @@ public:
 
     // Checks the content folders; ends the program when either is missing.
     void Form_Load();
-    void showCentred();
 
     // True when one of the two modes is selected; otherwise tells the user and returns false.
     bool IsModeChosen();
@@ -38,17 +37,12 @@ public:
     // Opens the reading journal (also Ctrl+J).
     QPushButton *cmdJournal = nullptr;
 
-    // Closes the screen as a step to another one: the program goes on.
-    void closeForNavigation();
-
 protected:
-    void closeEvent(QCloseEvent *event) override;
     // Enter presses Continue, as on a dialog whose default button it is.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Shell &m_shell;
-    ScreenClose m_close;
 };
 
 } // namespace kesto
