@@ -100,7 +100,7 @@ void BM_LocalPage(benchmark::State &state)
     frmMain *main = frame->webWindows()->dictionaryBrowser();
     waitForOwnPage(main->page());
     QWebEngineView plain;
-    plain.resize(main->WB->size());
+    plain.resize(main->findChild<QWebEngineView *>(QStringLiteral("WB"))->size());
     plain.show();
     const QString program = g_platform->programFolder();
     const std::optional<Article> article = ArticleLibrary({InstalledDictionaryPath(program)}).forKeyword(kKeyword);

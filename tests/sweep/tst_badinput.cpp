@@ -623,7 +623,7 @@ void TestBadInput::damagedDictionary()
     QVERIFY(frame && frame->isVisible());
     QVERIFY(child<QAction>(frame, "mnuUpdateKey")->isEnabled());
     QVERIFY(!open || !open->isVisible());
-    DictionaryHandlers *handlers = frame->dictionaryHandlers();
+    KeywordPanel *handlers = frame->keywordPanel();
     QVERIFY(handlers);
     handlers->setBusyTimeout(0);
     handlers->setProgressTick(1);

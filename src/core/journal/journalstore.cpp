@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -129,9 +130,14 @@ const char *const kMigrations[] = {
     // 1 -> 2: a reading of the user's own spread keeps the spread's definition (a spread
     // file's bytes); NULL for the built-in spreads.
     "ALTER TABLE reading ADD COLUMN spread BLOB",
+    // 2 -> 3: whether the user laid the reading's cards with their own deck and entered them,
+    // and the user's own deck a reading was cast with (its folder's name; NULL for Kesto's
+    // own deck).
+    "ALTER TABLE reading ADD COLUMN started_by_own_deck INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE reading ADD COLUMN deck TEXT",
 };
 // Where each version's steps start in kMigrations, and where the last ends.
-const int kMigrationStart[] = {0, 2, 3};
+const int kMigrationStart[] = {0, 2, 3, 5};
 
 // The schema's objects, one a line; the engine's statistics tables (which its query planner
 // may add) are no part of it.
@@ -314,11 +320,13 @@ JournalReading JournalReading::fromCurrent(const CurrentReading &reading, const 
     kept.allowReversed = reading.allowReversed;
     kept.startedByAutoCast = reading.startedByAutoCast;
     kept.startedByManual = reading.startedByManual;
+    kept.startedByOwnDeck = reading.startedByOwnDeck;
     kept.isManualPick = reading.isManualPick;
     kept.spreadListIndex = reading.spreadListIndex;
     kept.drawnCards = reading.drawnCards;
     kept.reversedCards = reading.reversedCards;
     kept.userSpread = reading.userSpread;
+    kept.deckId = reading.deckId;
     kept.report = report;
     return kept;
 }
@@ -339,11 +347,13 @@ void JournalReading::restoreInto(CurrentReading &reading) const
     reading.allowReversed = allowReversed;
     reading.startedByAutoCast = startedByAutoCast;
     reading.startedByManual = startedByManual;
+    reading.startedByOwnDeck = startedByOwnDeck;
     reading.isManualPick = isManualPick;
     reading.spreadListIndex = spreadListIndex;
     reading.drawnCards = drawnCards;
     reading.reversedCards = reversedCards;
     reading.userSpread = userSpread;
+    reading.deckId = deckId;
 }
 
 QList<CardId> JournalReading::reportedCards() const
@@ -727,8 +737,10 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             if (IsCatalogueCard(card))
                 names.append(CardTitle(card, IsInArray(card, reading.reversedCards)));
 
+        // Inside a batch the batch's transaction holds this reading with the others.
+        const bool own = !m_inBatch;
         QSqlQuery query(m_db);
-        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (own && !query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             if (noteError(query.lastError()) && moveAside())
                 continue;
             return std::nullopt;
@@ -737,8 +749,8 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             "INSERT INTO reading (kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
             " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
             " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, card_names,"
-            " reversed_count, report, note, spread)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            " reversed_count, report, note, spread, started_by_own_deck, deck)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const QDateTime keptAt = reading.keptAt.isValid() ? reading.keptAt : QDateTime::currentDateTimeUtc();
         for (const QVariant &value : {QVariant(utcText(keptAt)),
                                       textValue(reading.strName),
@@ -764,23 +776,64 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
                                       QVariant(qCompress(reading.report)),
                                       textValue(reading.note),
                                       reading.userSpread ? QVariant(SpreadToFileBytes(*reading.userSpread))
-                                                         : QVariant(QMetaType(QMetaType::QByteArray))})
+                                                         : QVariant(QMetaType(QMetaType::QByteArray)),
+                                      QVariant(int(reading.startedByOwnDeck)),
+                                      reading.deckId.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                                               : QVariant(reading.deckId)})
             query.addBindValue(value);
         bool ok = query.exec();
         const qint64 id = query.lastInsertId().toLongLong();
-        if (ok)
+        if (ok && own)
             ok = query.exec(QStringLiteral("COMMIT"));
         if (ok) {
             return id;
         }
         // Told before the rollback, while the engine still knows what the system said.
         const bool damaged = noteError(query.lastError());
+        if (!own)
+            return std::nullopt; // the batch's owner rolls the whole batch back
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
         if (damaged && moveAside())
             continue;
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool JournalStore::beginBatch()
+{
+    if (m_inBatch || !open() || m_readOnly)
+        return false;
+    Bounded bounded(*this);
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        noteError(query.lastError());
+        return false;
+    }
+    m_inBatch = true;
+    return true;
+}
+
+bool JournalStore::commitBatch()
+{
+    if (!m_inBatch)
+        return false;
+    m_inBatch = false;
+    Bounded bounded(*this);
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("COMMIT")))
+        return true;
+    noteError(query.lastError());
+    QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+void JournalStore::rollbackBatch()
+{
+    if (!m_inBatch)
+        return;
+    m_inBatch = false;
+    QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
 }
 
 QList<JournalSummary> JournalStore::list()
@@ -791,8 +844,8 @@ QList<JournalSummary> JournalStore::list()
         return rows;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, kept_at, name, question, spread_name, reversed_count, card_names, note"
-                                   " FROM reading ORDER BY kept_at DESC, id DESC"))) {
+    if (!query.exec(QStringLiteral("SELECT id, kept_at, name, question, spread_name, reversed_count, card_names, note,"
+                                   " started_by_own_deck FROM reading ORDER BY kept_at DESC, id DESC"))) {
         noteError(query.lastError(), Doing::Reading);
         return rows;
     }
@@ -806,7 +859,62 @@ QList<JournalSummary> JournalStore::list()
         row.reversedCount = query.value(5).toInt();
         row.cardNames = storedText(query.value(6));
         row.note = storedText(query.value(7));
+        row.ownDeck = query.value(8).toInt() != 0;
         rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        noteError(query.lastError(), Doing::Reading);
+    return rows;
+}
+
+QList<JournalReading> JournalStore::casts()
+{
+    Bounded bounded(*this, kListBudgetMs);
+    QList<JournalReading> rows;
+    if (!open() || m_empty)
+        return rows;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT id, kept_at, name, question, spread_name, card_count, minor_only, major_only,"
+                           " allow_reversed, started_by_autocast, started_by_manual, is_manual_pick,"
+                           " spread_list_index, drawn_cards, reversed_cards, spread"
+                           " FROM reading ORDER BY kept_at, id"))) {
+        noteError(query.lastError(), Doing::Reading);
+        return rows;
+    }
+    // Readings of the same user spread share one copy of its definition.
+    QHash<QByteArray, std::shared_ptr<const SpreadDefinition>> spreads;
+    while (query.next()) {
+        JournalReading r;
+        r.id = query.value(0).toLongLong();
+        r.keptAt = fromUtcText(query.value(1).toString());
+        r.strName = storedText(query.value(2));
+        r.strQ = storedText(query.value(3));
+        r.spreadName = storedText(query.value(4));
+        r.cardCount = query.value(5).toInt();
+        r.minorOnly = Flag(query.value(6).toInt());
+        r.majorOnly = Flag(query.value(7).toInt());
+        r.allowReversed = Flag(query.value(8).toInt());
+        r.startedByAutoCast = Flag(query.value(9).toInt());
+        r.startedByManual = Flag(query.value(10).toInt());
+        r.isManualPick = Flag(query.value(11).toInt());
+        r.spreadListIndex = query.value(12).toInt();
+        r.drawnCards = DecodeCardArray(query.value(13));
+        r.reversedCards = DecodeCardArray(query.value(14));
+        const QVariant spread = query.value(15);
+        if (!spread.isNull()) {
+            const QByteArray bytes = spread.toByteArray();
+            auto it = spreads.find(bytes);
+            if (it == spreads.end()) {
+                const SpreadFileRead read = SpreadFromFileBytes(bytes);
+                it = spreads.insert(bytes,
+                                    read.spread ? std::make_shared<const SpreadDefinition>(*read.spread)
+                                                : std::shared_ptr<const SpreadDefinition>());
+            }
+            r.userSpread = it.value();
+        }
+        rows.append(std::move(r));
     }
     if (query.lastError().isValid())
         noteError(query.lastError(), Doing::Reading);
@@ -823,8 +931,8 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
     query.prepare(QStringLiteral(
         "SELECT id, kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
         " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
-        " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread"
-        " FROM reading WHERE id = ?"));
+        " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread,"
+        " started_by_own_deck, deck FROM reading WHERE id = ?"));
     query.addBindValue(id);
     if (!query.exec() || !query.next()) {
         if (query.lastError().isValid())
@@ -875,6 +983,8 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
         }
         r.userSpread = std::make_shared<const SpreadDefinition>(*read.spread);
     }
+    r.startedByOwnDeck = Flag(query.value(c++).toInt());
+    r.deckId = query.value(c++).toString();
     return r;
 }
 

@@ -37,6 +37,8 @@ struct JournalReading
     Flag allowReversed = FlagFalse;
     Flag startedByAutoCast = FlagFalse;
     Flag startedByManual = FlagFalse;
+    // The cards were laid with the user's own deck and entered by hand.
+    Flag startedByOwnDeck = FlagFalse;
     Flag isManualPick = FlagFalse;
     // The spread list's selection when the cast started; the manual pick lays out by it.
     qint32 spreadListIndex = 0;
@@ -46,6 +48,9 @@ struct JournalReading
     // definition, so editing or deleting the spread later never changes a kept reading. Null
     // for the built-in spreads.
     std::shared_ptr<const SpreadDefinition> userSpread;
+    // The user's own deck the reading was cast with; empty for Kesto's own deck. A deck
+    // deleted since is shown as Kesto's own.
+    QString deckId;
 
     // The report as the display showed it, text and emphasis (EncodeReport).
     QByteArray report;
@@ -70,6 +75,8 @@ struct JournalSummary
     QString name;
     QString question;
     QString spreadName;
+    // The cards were laid with the user's own deck.
+    bool ownDeck = false;
     int reversedCount = 0;
     // The reported cards' titles, one a line, as the report names them.
     QString cardNames;
@@ -117,7 +124,7 @@ class JournalStore
 {
 public:
     // The schema this build writes (PRAGMA user_version).
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     // How long one operation of the store (opening, keeping, reading back, a note) may run
     // its queries before they are stopped.
     static constexpr int kQueryBudgetMs = 500;
@@ -142,8 +149,16 @@ public:
 
     // Keeps a reading as one transaction; gives its id, or nothing when it was not kept.
     std::optional<qint64> add(const JournalReading &reading);
+    // Many readings kept as one transaction: between beginBatch and commitBatch every add
+    // joins it, and rollbackBatch (or a failed commit) takes all of them back.
+    bool beginBatch();
+    bool commitBatch();
+    void rollbackBatch();
     // Every reading, newest first, as the list shows it.
     QList<JournalSummary> list();
+    // Every reading's time, querent's name, question and cast, oldest first, without its
+    // report or note: what the statistics count.
+    QList<JournalReading> casts();
     std::optional<JournalReading> reading(qint64 id);
     bool setNote(qint64 id, const QString &note);
     bool remove(qint64 id);
@@ -192,6 +207,8 @@ private:
     bool m_armed = false;
     // Set when the deadline stopped a query, to tell it from other failures.
     bool m_stopped = false;
+    // Between beginBatch and commitBatch or rollbackBatch.
+    bool m_inBatch = false;
     JournalProblem m_problem = JournalProblem::None;
     QString m_problemMessage;
     QString m_movedAside;

@@ -43,6 +43,9 @@ public:
     // Asks the user where to save a file, starting in the folder of `startPath` with its file
     // name offered; an empty text when the user cancels.
     virtual QString chooseFileToSave(const QString &title, const QString &filter, const QString &startPath) = 0;
+    // Asks the user for a folder (the user's decks are imported from one); an empty text when
+    // the user cancels, as from a platform that cannot ask.
+    virtual QString chooseFolder(const QString &/*title*/) { return {}; }
     // The user's folder for documents (the home folder where there is none).
     virtual QString documentsFolder() = 0;
     // True when another copy of the program is already running.

@@ -39,6 +39,7 @@ void CurrentReading::resetCast()
     reversedCards.reset();
     startedByAutoCast = FlagFalse;
     startedByManual = FlagFalse;
+    startedByOwnDeck = FlagFalse;
     userSpread.reset();
     spreadName = QStringLiteral("-1");
     cardCount = -1;

@@ -73,6 +73,8 @@ struct CurrentReading
     Flag allowReversed = FlagFalse;
     Flag startedByAutoCast = FlagFalse;
     Flag startedByManual = FlagFalse;
+    // The user laid the cards with their own deck and entered them.
+    Flag startedByOwnDeck = FlagFalse;
     Flag isManualPick = FlagFalse;
     CardArray drawnCards;
     CardArray reversedCards;
@@ -80,6 +82,9 @@ struct CurrentReading
     // or deleting the spread later never changes the reading; null for the built-in spreads,
     // which are found by their name and list place.
     std::shared_ptr<const SpreadDefinition> userSpread;
+    // The user's own deck whose pictures this cast shows, taken as the cast starts; empty for
+    // Kesto's own deck.
+    QString deckId;
 
     DeckOptions deckOptions() const { return {minorOnly, majorOnly, allowReversed}; }
 

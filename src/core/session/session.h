@@ -1,4 +1,5 @@
 #pragma once
+#include "core/decks/deckstore.h"
 #include "core/dictionary/dictstore.h"
 #include "core/journal/journal.h"
 #include "core/reading/currentreading.h"
@@ -44,8 +45,39 @@ struct Session
         return m_userSpreads.get();
     }
 
+    // The user's own decks, kept beside the journal; null while no folder is set.
+    DeckStore *decks()
+    {
+        if (!m_decks && !journal.folder().isEmpty())
+            m_decks = std::make_unique<DeckStore>(platform, journal.folder());
+        return m_decks.get();
+    }
+    // The folder the card pictures of the reading in hand are read from, laid out as the
+    // program folder is (cards/r<id>.jpg): its deck's, or the program folder for the built-in
+    // deck and a deck that is gone.
+    QString cardPictureFolder()
+    {
+        DeckStore *store = decks();
+        return store ? store->pictureFolder(reading.deckId) : platform.programFolder();
+    }
+    // Takes the active deck for the cast about to start, from the spread screen's published
+    // choice; a sentence for the user when that deck cannot lay the chosen part of the deck
+    // out (a deck of the major arcana alone reads only "Major Arcana"), empty otherwise.
+    QString takeActiveDeck()
+    {
+        DeckStore *store = decks();
+        reading.deckId = store ? store->activeId() : QString();
+        const auto deck = store && !reading.deckId.isEmpty() ? store->deck(reading.deckId) : std::nullopt;
+        if (deck && deck->majorsOnly && reading.hboo != FlagTrue)
+            return QStringLiteral("The deck \"%1\" holds only the major arcana: choose \"Major Arcana\" to read "
+                                  "with it, or choose another deck under Decks.")
+                .arg(deck->name);
+        return {};
+    }
+
 private:
     std::unique_ptr<UserSpreadStore> m_userSpreads;
+    std::unique_ptr<DeckStore> m_decks;
 };
 
 } // namespace kesto

@@ -79,7 +79,7 @@ QVariant JournalListModel::data(const QModelIndex &index, int role) const
     case QuerentColumn:
         return OneLine(r->name);
     case SpreadColumn:
-        return r->spreadName;
+        return r->ownDeck ? r->spreadName + QStringLiteral(" (own deck)") : r->spreadName;
     case QuestionColumn: {
         if (role == Qt::ToolTipRole)
             return OneLine(r->question);

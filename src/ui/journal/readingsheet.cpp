@@ -319,7 +319,9 @@ int PaintReadingSheet(QPagedPaintDevice &device, Platform &platform, const Journ
     const std::pair<QString, QString> details[] = {
         {QStringLiteral("Name"), reading.strName},       {QStringLiteral("Date of Birth"), reading.strDOB},
         {QStringLiteral("Country"), reading.strCountry}, {QStringLiteral("Question"), reading.strQ},
-        {QStringLiteral("Spread"), reading.spreadName},
+        {QStringLiteral("Spread"), reading.startedByOwnDeck == FlagTrue
+                                       ? reading.spreadName + QStringLiteral(", laid from the reader's own deck")
+                                       : reading.spreadName},
     };
     QTextTable *table = cursor.insertTable(int(std::size(details)), 2, tableFormat);
     for (int row = 0; row < int(std::size(details)); ++row) {

@@ -1,5 +1,7 @@
 #include "ui/mainwindow/frmmdi.h"
 
+#include "ui/mainwindow/dockpanel.h"
+#include "ui/mainwindow/mdibrowserhost.h"
 #include "ui/mainwindow/moddict.h"
 #include "ui/mainwindow/modrtbautourldetect.h"
 #include "ui/mainwindow/texteditrichtext.h"
@@ -16,7 +18,6 @@
 #include "ui/shell/shell.h"
 #include "ui/web/frmabout.h"
 #include "ui/journal/readingsheet.h"
-#include "ui/web/mdibrowserhost.h"
 #include "core/online/modhelp.h"
 #include "ui/web/webmodule.h"
 
@@ -26,7 +27,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -37,7 +37,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -46,7 +45,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -61,32 +59,50 @@ namespace {
 const QString kViewSection = QStringLiteral("View");
 const QString kAlwaysFitKey = QStringLiteral("AlwaysFitToWindow");
 
-// A panel docked to one edge of the frame, filled with the window colour. Its controls are
-// placed by hand, so it reports its own design size as the size it prefers.
-class DockPanel : public QWidget
-{
-public:
-    DockPanel(QSize designSize, QWidget *parent) : QWidget(parent), m_designSize(designSize) {}
-    QSize sizeHint() const override { return m_designSize; }
-    void setDesignHeight(int pixels)
-    {
-        if (m_designSize.height() != pixels) {
-            m_designSize.setHeight(pixels);
-            updateGeometry();
-        }
-    }
-
-private:
-    QSize m_designSize;
-};
-
 QWidget *makePanel(const QString &name, int widthTwips, int heightTwips, QWidget *parent)
 {
     auto *panel = new DockPanel(QSize(px(parent, widthTwips), px(parent, heightTwips)), parent);
     panel->setObjectName(name);
-    panel->setAutoFillBackground(true);
     return panel;
 }
+
+// The frame's own browser windows, as the keyword panel asks for them. The browser module is
+// loaded by the first of these that needs a window; a module that cannot be loaded has been
+// reported, and nothing is shown.
+class FrameBrowsers : public DictionaryBrowsers
+{
+public:
+    explicit FrameBrowsers(frmMDI &frame) : m_frame(frame) {}
+
+    void openWebSearch() override
+    {
+        if (WebWindowsInterface *web = m_frame.webWindows())
+            web->openWebSearch();
+    }
+    void showDictionaryBrowser() override
+    {
+        if (WebWindowsInterface *web = m_frame.webWindows())
+            web->showDictionaryBrowser();
+    }
+    void hideWebSearch() override
+    {
+        if (WebWindowsInterface *web = m_frame.loadedWebWindows())
+            web->hideWebSearch();
+    }
+    void navigateDictionaryBrowser(const QString &address) override
+    {
+        if (WebWindowsInterface *web = m_frame.webWindows())
+            web->navigateDictionaryBrowser(address);
+    }
+    void showArticle(const QString &keyword) override
+    {
+        if (WebWindowsInterface *web = m_frame.webWindows())
+            web->showArticle(keyword);
+    }
+
+private:
+    frmMDI &m_frame;
+};
 
 // Runs each step on its own: a step that cannot be applied reports false and is skipped.
 void runSteps(std::initializer_list<std::function<bool()>> steps)
@@ -107,7 +123,8 @@ frmMDI::frmMDI(Shell &shell, QWidget *parent) : ScreenWindow(parent), m_shell(sh
 
     buildPanels();
     buildMenus();
-    m_browserHost = std::make_unique<MdiBrowserHost>(*this);
+    m_browserHost
+        = std::make_unique<MdiBrowserHost>(MdiBrowserHost::Parts{this, picLeft, picTop, picBottom, TB, mdiArea});
     connectDictionaryHandlers();
 
     // F6 moves the keyboard between the windows of the client area (a web page keeps Tab
@@ -143,8 +160,9 @@ void frmMDI::switchKeyboardPane()
 {
     QWidget *focus = QApplication::focusWidget();
     if (focus && mdiArea->isAncestorOf(focus)) {
-        for (QWidget *panelControl :
-             {static_cast<QWidget *>(txtKey), static_cast<QWidget *>(rtbDisp1), static_cast<QWidget *>(cmdExit)}) {
+        if (picLeft->focusSearchBox())
+            return;
+        for (QWidget *panelControl : {static_cast<QWidget *>(rtbDisp1), static_cast<QWidget *>(cmdExit)}) {
             if (panelControl->isVisible() && panelControl->isEnabled()) {
                 panelControl->setFocus(Qt::OtherFocusReason);
                 return;
@@ -276,43 +294,7 @@ void frmMDI::buildPanels()
     lblQ->setBuddy(txtQ);
 
     // picLeft: the keyword search.
-    picLeft = makePanel(QStringLiteral("picLeft"), 2925, 8820, client);
-    picLeft->setFixedWidth(px(this, 2925));
-    optWildCard = new QRadioButton(QStringLiteral("Use WildCard (*)"), picLeft);
-    optWildCard->setObjectName(QStringLiteral("optWildCard"));
-    place(optWildCard, 60, 120, 2805, 285);
-    optExact = new QRadioButton(QStringLiteral("Exact Search"), picLeft);
-    optExact->setObjectName(QStringLiteral("optExact"));
-    place(optExact, 60, 420, 2805, 285);
-    optExact->setChecked(true);
-    optGoogle = new QRadioButton(QStringLiteral("Google Search"), picLeft);
-    optGoogle->setObjectName(QStringLiteral("optGoogle"));
-    place(optGoogle, 60, 720, 2805, 285);
-    Label5 = new QLabel(QStringLiteral("Type in the Key&word to find:"), picLeft);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    place(Label5, 60, 1080, 2805, 255);
-    txtKey = new QLineEdit(picLeft);
-    txtKey->setObjectName(QStringLiteral("txtKey"));
-    txtKey->setFont(verdana);
-    place(txtKey, 0, 1365, 2850, 315);
-    Label5->setBuddy(txtKey);
-    cmdSearch = new QPushButton(QStringLiteral("&Search"), picLeft);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
-    place(cmdSearch, 0, 1740, 2875, 375);
-    lstKeys = new QTreeWidget(picLeft);
-    lstKeys->setObjectName(QStringLiteral("lstKeys"));
-    lstKeys->setAccessibleName(QStringLiteral("Keywords"));
-    lstKeys->setColumnCount(1);
-    lstKeys->setHeaderLabels({QStringLiteral("Keywords")});
-    lstKeys->setRootIsDecorated(false);
-    lstKeys->setUniformRowHeights(true);
-    lstKeys->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstKeys->header()->setSectionsMovable(false);
-    lstKeys->header()->setStretchLastSection(false);
-    place(lstKeys, 0, 2220, 2875, 6100);
-    cmdDisplay = new QPushButton(QStringLiteral("&Display"), picLeft);
-    cmdDisplay->setObjectName(QStringLiteral("cmdDisplay"));
-    place(cmdDisplay, 0, 8320, 2875, 500);
+    picLeft = new KeywordPanel(m_shell.session(), std::make_unique<FrameBrowsers>(*this), client);
 
     // picRight: the reading display.
     picRight = makePanel(QStringLiteral("picRight"), 3735, 8875, client);
@@ -393,7 +375,7 @@ void frmMDI::buildPanels()
 
     // The panels keep their design sizes even while they are hidden, so that the layout
     // rule reads meaningful widths in either arrangement.
-    picLeft->resize(px(this, 2925), px(this, 8820));
+    picLeft->resize(px(this, KeywordPanel::kDesignWidth), px(this, KeywordPanel::kDesignHeight));
     picRight->resize(px(this, 3735), px(this, 8875));
     picTop->resize(px(this, kDesignWidth), px(this, 915));
     picTop2->resize(px(this, kDesignWidth), px(this, 645));
@@ -454,6 +436,12 @@ void frmMDI::buildMenus()
     QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
     mnuSpreads->addAction(mnuDesignSpreads);
     connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_shell.showSpreadDesigner(); });
+    // Decks: the user's own decks, imported and chosen in a window of their own.
+    QMenu *mnuDecks = menuBar()->addMenu(QStringLiteral("&Decks"));
+    mnuDecks->setObjectName(QStringLiteral("mnuDecks"));
+    QAction *mnuChooseDecks = makeAction(QStringLiteral("mnuChooseDecks"), QStringLiteral("&Decks..."), this);
+    mnuDecks->addAction(mnuChooseDecks);
+    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_shell.showDecks(); });
     // View: the card table's zoom, after the program's own menus and only in the reading
     // arrangement. The card table connects the entries to itself.
     mnuView = menuBar()->addMenu(QStringLiteral("&View"));
@@ -508,13 +496,7 @@ void frmMDI::MDIForm_Load()
             refillKeywordList();
             return true;
         },
-        [&] {
-            const int width = twips(this, lstKeys->width()) - 200;
-            if (width < 0)
-                return false;
-            lstKeys->setColumnWidth(0, px(this, width));
-            return true;
-        },
+        [&] { return picLeft->sizeKeywordColumn(); },
     });
 }
 
@@ -525,41 +507,10 @@ void frmMDI::MDIForm_Resize()
     const int frameWidth = twips(this, width());
     const int frameHeight = twips(this, height());
     runSteps({
-        // The height asked of the keyword panel. Docked to the left edge, it still runs from
-        // the top panels down to the bottom one, so that a taller frame's longer keyword list
-        // and the Display button under it stay in view.
+        // The keyword panel's steps: its height, the list's height, Display under the list,
+        // the controls' left edge and their widths.
         [&] {
-            static_cast<DockPanel *>(picLeft)->setDesignHeight(px(this, 8820));
-            return true;
-        },
-        [&] {
-            const int height = frameHeight - 5000;
-            if (height < 0)
-                return false;
-            lstKeys->resize(lstKeys->width(), px(this, height));
-            return true;
-        },
-        [&] {
-            cmdDisplay->setGeometry(cmdDisplay->x(), lstKeys->y() + lstKeys->height(), cmdDisplay->width(),
-                                    px(this, 500));
-            return true;
-        },
-        [&] {
-            const int left = picLeft->x();
-            for (QWidget *w : {static_cast<QWidget *>(txtKey), static_cast<QWidget *>(lstKeys),
-                               static_cast<QWidget *>(cmdSearch), static_cast<QWidget *>(cmdDisplay)})
-                w->move(left, w->y());
-            return true;
-        },
-        [&] {
-            const int keyWidth = twips(this, picLeft->width()) - 75;
-            const int width = twips(this, picLeft->width()) - 50;
-            if (keyWidth < 0 || width < 0)
-                return false;
-            txtKey->resize(px(this, keyWidth), txtKey->height());
-            for (QWidget *w : {static_cast<QWidget *>(lstKeys), static_cast<QWidget *>(cmdSearch),
-                               static_cast<QWidget *>(cmdDisplay)})
-                w->resize(px(this, width), w->height());
+            picLeft->applyLayoutRule(frameHeight);
             return true;
         },
         [&] {
@@ -678,8 +629,7 @@ void frmMDI::applyDictionaryArrangement()
     mnuUpdateKey->setEnabled(true);
     CheckInternetConnection(m_shell.session());
     // The keyword list was filled when the window was created.
-    if (m_dictionary)
-        m_dictionary->reportKeywordListInUse();
+    picLeft->reportKeywordListInUse();
 }
 
 QMdiSubWindow *frmMDI::addChildWindow(QWidget *child) { return mdiArea->addSubWindow(child); }
@@ -757,11 +707,7 @@ void frmMDI::disableLinkDetection() { DisableUrlDetection(); }
 
 // Every keyword of the installed dictionary, in read order; the list stays empty when the
 // dictionary cannot be opened.
-void frmMDI::refillKeywordList()
-{
-    if (m_dictionary)
-        m_dictionary->FillKeywordList();
-}
+void frmMDI::refillKeywordList() { picLeft->FillKeywordList(); }
 
 // Back, Forward, Stop, Refresh, Home and Search act on the dictionary browser, even while the
 // web-search window is in front.
@@ -792,8 +738,13 @@ WebWindowsInterface *frmMDI::webWindows()
     return nullptr;
 }
 
-// Enter in txtKey and its every change, cmdSearch, cmdDisplay, lstKeys' click and
-// double-click, and File > Update (which the dictionary arrangement enables).
-void frmMDI::connectDictionaryHandlers() { m_dictionary = new DictionaryHandlers(m_shell, *this); }
+// File > Update acts only while the dictionary arrangement has it enabled.
+void frmMDI::connectDictionaryHandlers()
+{
+    connect(mnuUpdateKey, &QAction::triggered, picLeft, [this] {
+        if (mnuUpdateKey->isEnabled())
+            picLeft->mnuUpdateKey_Click();
+    });
+}
 
 } // namespace kesto

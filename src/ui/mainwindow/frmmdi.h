@@ -14,15 +14,13 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QPushButton;
-class QRadioButton;
 class QPlainTextEdit;
 class QTextEdit;
 class QToolBar;
-class QTreeWidget;
 
 namespace kesto {
 
-class DictionaryHandlers;
+class KeywordPanel;
 class LinkLabel;
 class MdiBrowserHost;
 class RichTextBox;
@@ -86,8 +84,8 @@ public:
     void removeReadingSelection();
     // Fills lstKeys with every keyword of the installed dictionary.
     void refillKeywordList();
-    // The keyword search, keyword list and File > Update handlers of this frame.
-    DictionaryHandlers *dictionaryHandlers() const { return m_dictionary; }
+    // The keyword search panel picLeft, whose handlers also serve File > Update.
+    KeywordPanel *keywordPanel() const { return picLeft; }
 
     // Puts a window into the client area; showing it makes the frame visible.
     QMdiSubWindow *addChildWindow(QWidget *child);
@@ -137,12 +135,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The keyword search handlers and the browser windows' view of the frame are the frame's
-    // own helper objects, created with it and living as long as it does; they work directly on
-    // its keyword search controls and panels, as the frame's own code would.
-    friend class DictionaryHandlers;
-    friend class MdiBrowserHost;
-
     void buildPanels();
     void buildMenus();
     // The smallest frame at which the panels' controls neither overlap nor leave the frame.
@@ -153,7 +145,7 @@ private:
     void disableLinkDetection();
     // Hands a toolbar button's key to the dictionary browser.
     void dictionaryBrowserCommand(const QString &key);
-    // Connects the keyword search, the keyword list and File > Update to their handlers.
+    // Connects File > Update to the keyword panel's handler.
     void connectDictionaryHandlers();
     // Remembers the reading just finished on screen and keeps it in the journal; trouble with
     // the journal is told once the cast is over and never touches the reading on screen.
@@ -165,23 +157,13 @@ private:
     QToolBar *TB = nullptr;
     QWidget *picTop2 = nullptr;
     QWidget *picTop = nullptr;
-    QWidget *picLeft = nullptr;
+    KeywordPanel *picLeft = nullptr;
     QWidget *picRight = nullptr;
     QWidget *picBottom = nullptr;
 
     // picTop2
     QLabel *lblNotice = nullptr;
     QPushButton *cmdDonate1 = nullptr;
-
-    // picLeft
-    QRadioButton *optWildCard = nullptr;
-    QRadioButton *optExact = nullptr;
-    QRadioButton *optGoogle = nullptr;
-    QLabel *Label5 = nullptr;
-    QLineEdit *txtKey = nullptr;
-    QPushButton *cmdSearch = nullptr;
-    QTreeWidget *lstKeys = nullptr;
-    QPushButton *cmdDisplay = nullptr;
 
     // picBottom
     QPushButton *cmdRestart = nullptr;
@@ -231,8 +213,6 @@ private:
     std::unique_ptr<WebWindowsInterface> m_webWindows;
     bool m_webModuleTroubleTold = false;
     std::optional<JournalReading> m_shownReading;
-    // A child of the frame, created with it.
-    DictionaryHandlers *m_dictionary = nullptr;
 };
 
 } // namespace kesto

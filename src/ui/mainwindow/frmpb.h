@@ -35,17 +35,17 @@ public:
 
     int ProgressMax = 0;
 
-    QLabel *Label1 = nullptr;
-    QProgressBar *PB = nullptr;
-    QTimer *Timer1 = nullptr;
-    QPushButton *cmdPB = nullptr;
-
 protected:
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QLabel *Label1 = nullptr;
+    QProgressBar *PB = nullptr;
+    QTimer *Timer1 = nullptr;
+    QPushButton *cmdPB = nullptr;
+
     Session &m_session;
     int m_tickMs;
 };

@@ -3,13 +3,13 @@
 #include "core/dictionary/dictdb.h"
 #include "core/dictionary/dictmerge.h"
 #include "core/dictionary/dictstore.h"
-#include "ui/mainwindow/frmmdi.h"
-#include "ui/mainwindow/frmpb.h"
 #include "core/session/session.h"
-#include "ui/shell/shell.h"
-#include "ui/web/webmodule.h"
+#include "ui/mainwindow/frmpb.h"
+#include "ui/widgets/twipsplacement.h"
 
 #include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,155 +20,6 @@
 #include <QTreeWidget>
 
 namespace kesto {
-
-namespace {
-
-// The main window's own browser windows: the dictionary browser and the web-search window
-// inside its client area.
-class WindowBrowsers : public DictionaryBrowsers
-{
-public:
-    explicit WindowBrowsers(frmMDI &frame) : m_frame(frame) {}
-
-    // The browser module is loaded by the first of these that needs a window; a module that
-    // cannot be loaded has been reported, and nothing is shown.
-    void openWebSearch() override
-    {
-        if (WebWindowsInterface *web = m_frame.webWindows())
-            web->openWebSearch();
-    }
-    void showDictionaryBrowser() override
-    {
-        if (WebWindowsInterface *web = m_frame.webWindows())
-            web->showDictionaryBrowser();
-    }
-    void hideWebSearch() override
-    {
-        if (WebWindowsInterface *web = m_frame.loadedWebWindows())
-            web->hideWebSearch();
-    }
-    void navigateDictionaryBrowser(const QString &address) override
-    {
-        if (WebWindowsInterface *web = m_frame.webWindows())
-            web->navigateDictionaryBrowser(address);
-    }
-    void showArticle(const QString &keyword) override { m_frame.webWindows()->showArticle(keyword); }
-
-private:
-    frmMDI &m_frame;
-};
-
-} // namespace
-
-DictionaryHandlers::DictionaryHandlers(Shell &shell, frmMDI &frame)
-    : QObject(&frame),
-      m_shell(shell),
-      m_frame(frame),
-      m_windowBrowsers(std::make_unique<WindowBrowsers>(frame)),
-      m_browsers(m_windowBrowsers.get()),
-      m_progressTickMs(frmPB::kTickMs),
-      m_busyTimeoutMs(MergeOptions().busyTimeoutMs)
-{
-    setObjectName(QStringLiteral("modDict"));
-
-    connect(frame.txtKey, &QLineEdit::returnPressed, this, [this] { txtKey_KeyPress(13); });
-    // Every change of the text, typed or set by a handler.
-    connect(frame.txtKey, &QLineEdit::textChanged, this, &DictionaryHandlers::txtKey_Change);
-    connect(frame.cmdSearch, &QPushButton::clicked, this, &DictionaryHandlers::cmdSearch_Click);
-    connect(frame.cmdDisplay, &QPushButton::clicked, this, &DictionaryHandlers::cmdDisplay_Click);
-    // A click or double-click anywhere in the list counts, on a row or not.
-    frame.lstKeys->viewport()->installEventFilter(this);
-    // For the in-use message, which waits until the window is on screen.
-    frame.installEventFilter(this);
-    connect(frame.mnuUpdateKey, &QAction::triggered, this, &DictionaryHandlers::mnuUpdateKey_Click);
-
-    // The keyword under the mouse (or the selected one, from the keyboard's menu key) can be
-    // read in Kesto's own article, online or not.
-    frame.lstKeys->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(frame.lstKeys, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        QTreeWidgetItem *row = m_frame.lstKeys->itemAt(pos);
-        if (!row)
-            row = m_frame.lstKeys->currentItem();
-        if (!row)
-            return;
-        m_frame.lstKeys->setCurrentItem(row);
-        const QString keyword = row->text(0);
-        QMenu menu(m_frame.lstKeys);
-        menu.setObjectName(QStringLiteral("mnuKeyContext"));
-        QAction *article = menu.addAction(QStringLiteral("Kesto &Article"));
-        article->setObjectName(QStringLiteral("mnuKestoArticle"));
-        connect(article, &QAction::triggered, this, [this, keyword] { showKestoArticle(keyword); });
-        menu.exec(m_frame.lstKeys->viewport()->mapToGlobal(pos));
-    });
-}
-
-void DictionaryHandlers::showKestoArticle(const QString &keyword)
-{
-    m_browsers->showArticle(keyword);
-    m_browsers->hideWebSearch();
-}
-
-DictionaryHandlers::~DictionaryHandlers() = default;
-
-void DictionaryHandlers::setBrowsers(DictionaryBrowsers *browsers)
-{
-    m_browsers = browsers ? browsers : m_windowBrowsers.get();
-}
-
-QString DictionaryHandlers::dictionaryFolder() const
-{
-    Session &session = m_shell.session();
-    return session.dictionaryStore.dictionaryFolder(session.platform.programFolder());
-}
-
-bool DictionaryHandlers::eventFilter(QObject *watched, QEvent *event)
-{
-    // Only the mouse is of interest. Other events also come while the main window is being
-    // destroyed (each control gets its Destroy event), when the window is no longer whole
-    // and must not be touched.
-    const QEvent::Type type = event->type();
-    if (watched == &m_frame) {
-        // Told once the window has come on screen, after the screen that opened it has gone.
-        if (type == QEvent::Show && m_inUseWhenShown) {
-            m_inUseWhenShown = false;
-            QTimer::singleShot(0, this, &DictionaryHandlers::tellInUse);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    if ((type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease)
-        && watched == m_frame.lstKeys->viewport()) {
-        // The press before a double-click has already selected the row under the mouse.
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-                lstKeys_DblClick();
-        }
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton
-                && m_frame.lstKeys->viewport()->rect().contains(mouse->position().toPoint()))
-                lstKeys_Click();
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-DictionaryPanel DictionaryHandlers::panel() const
-{
-    DictionaryPanel p;
-    p.programFolder = dictionaryFolder();
-    if (m_frame.optGoogle->isChecked())
-        p.kind = SearchKind::Google;
-    else if (m_frame.optWildCard->isChecked())
-        p.kind = SearchKind::WildCard;
-    else
-        p.kind = SearchKind::Exact;
-    p.keyText = m_frame.txtKey->text();
-    p.listedRows = m_frame.lstKeys->topLevelItemCount();
-    const QList<QTreeWidgetItem *> selected = m_frame.lstKeys->selectedItems();
-    if (!selected.isEmpty())
-        p.selectedRow = selected.first()->text(0);
-    return p;
-}
 
 namespace {
 
@@ -183,21 +34,203 @@ void addRows(QTreeWidget *list, const QStringList &keys)
 
 } // namespace
 
-void DictionaryHandlers::setKeywords(const QStringList &keys)
+KeywordPanel::KeywordPanel(Session &session, std::unique_ptr<DictionaryBrowsers> browsers, QWidget *parent)
+    : DockPanel(QSize(px(parent, kDesignWidth), px(parent, kDesignHeight)), parent),
+      m_session(session),
+      m_ownBrowsers(std::move(browsers)),
+      m_browsers(m_ownBrowsers.get()),
+      m_progressTickMs(frmPB::kTickMs),
+      m_busyTimeoutMs(MergeOptions().busyTimeoutMs)
 {
-    m_frame.lstKeys->clear();
-    addRows(m_frame.lstKeys, keys);
+    setObjectName(QStringLiteral("picLeft"));
+    setFixedWidth(px(this, kDesignWidth));
+    buildControls();
+
+    connect(txtKey, &QLineEdit::returnPressed, this, [this] { txtKey_KeyPress(13); });
+    // Every change of the text, typed or set by a handler.
+    connect(txtKey, &QLineEdit::textChanged, this, &KeywordPanel::txtKey_Change);
+    connect(cmdSearch, &QPushButton::clicked, this, &KeywordPanel::cmdSearch_Click);
+    connect(cmdDisplay, &QPushButton::clicked, this, &KeywordPanel::cmdDisplay_Click);
+    // A click or double-click anywhere in the list counts, on a row or not.
+    lstKeys->viewport()->installEventFilter(this);
+    // For the in-use message, which waits until the window is on screen.
+    m_window = window();
+    m_window->installEventFilter(this);
+
+    // The keyword under the mouse (or the selected one, from the keyboard's menu key) can be
+    // read in Kesto's own article, online or not.
+    lstKeys->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstKeys, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QTreeWidgetItem *row = lstKeys->itemAt(pos);
+        if (!row)
+            row = lstKeys->currentItem();
+        if (!row)
+            return;
+        lstKeys->setCurrentItem(row);
+        const QString keyword = row->text(0);
+        QMenu menu(lstKeys);
+        menu.setObjectName(QStringLiteral("mnuKeyContext"));
+        QAction *article = menu.addAction(QStringLiteral("Kesto &Article"));
+        article->setObjectName(QStringLiteral("mnuKestoArticle"));
+        connect(article, &QAction::triggered, this, [this, keyword] { showKestoArticle(keyword); });
+        menu.exec(lstKeys->viewport()->mapToGlobal(pos));
+    });
 }
 
-void DictionaryHandlers::tell(const QString &text, MessageIcon icon)
+KeywordPanel::~KeywordPanel() = default;
+
+void KeywordPanel::buildControls()
 {
-    QPointer<QLineEdit> box = m_frame.txtKey;
-    m_shell.platform().message(text, icon);
+    optWildCard = new QRadioButton(QStringLiteral("Use WildCard (*)"), this);
+    optWildCard->setObjectName(QStringLiteral("optWildCard"));
+    place(optWildCard, 60, 120, 2805, 285);
+    optExact = new QRadioButton(QStringLiteral("Exact Search"), this);
+    optExact->setObjectName(QStringLiteral("optExact"));
+    place(optExact, 60, 420, 2805, 285);
+    optExact->setChecked(true);
+    optGoogle = new QRadioButton(QStringLiteral("Google Search"), this);
+    optGoogle->setObjectName(QStringLiteral("optGoogle"));
+    place(optGoogle, 60, 720, 2805, 285);
+    Label5 = new QLabel(QStringLiteral("Type in the Key&word to find:"), this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    place(Label5, 60, 1080, 2805, 255);
+    txtKey = new QLineEdit(this);
+    txtKey->setObjectName(QStringLiteral("txtKey"));
+    txtKey->setFont(QFont(QStringLiteral("Verdana"), 8));
+    place(txtKey, 0, 1365, 2850, 315);
+    Label5->setBuddy(txtKey);
+    cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
+    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    place(cmdSearch, 0, 1740, 2875, 375);
+    lstKeys = new QTreeWidget(this);
+    lstKeys->setObjectName(QStringLiteral("lstKeys"));
+    lstKeys->setAccessibleName(QStringLiteral("Keywords"));
+    lstKeys->setColumnCount(1);
+    lstKeys->setHeaderLabels({QStringLiteral("Keywords")});
+    lstKeys->setRootIsDecorated(false);
+    lstKeys->setUniformRowHeights(true);
+    lstKeys->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstKeys->header()->setSectionsMovable(false);
+    lstKeys->header()->setStretchLastSection(false);
+    place(lstKeys, 0, 2220, 2875, 6100);
+    cmdDisplay = new QPushButton(QStringLiteral("&Display"), this);
+    cmdDisplay->setObjectName(QStringLiteral("cmdDisplay"));
+    place(cmdDisplay, 0, 8320, 2875, 500);
+}
+
+void KeywordPanel::applyLayoutRule(int frameHeight)
+{
+    // Docked to the left edge, the panel still runs from the top panels down to the bottom
+    // one, so that a taller frame's longer keyword list and the Display button under it stay
+    // in view.
+    setDesignHeight(px(this, kDesignHeight));
+    if (const int height = frameHeight - 5000; height >= 0)
+        lstKeys->resize(lstKeys->width(), px(this, height));
+    cmdDisplay->setGeometry(cmdDisplay->x(), lstKeys->y() + lstKeys->height(), cmdDisplay->width(), px(this, 500));
+    for (QWidget *w : {static_cast<QWidget *>(txtKey), static_cast<QWidget *>(lstKeys),
+                       static_cast<QWidget *>(cmdSearch), static_cast<QWidget *>(cmdDisplay)})
+        w->move(x(), w->y());
+    const int keyWidth = twips(this, width()) - 75;
+    const int controlWidth = twips(this, width()) - 50;
+    if (keyWidth >= 0 && controlWidth >= 0) {
+        txtKey->resize(px(this, keyWidth), txtKey->height());
+        for (QWidget *w :
+             {static_cast<QWidget *>(lstKeys), static_cast<QWidget *>(cmdSearch), static_cast<QWidget *>(cmdDisplay)})
+            w->resize(px(this, controlWidth), w->height());
+    }
+}
+
+bool KeywordPanel::sizeKeywordColumn()
+{
+    const int width = twips(this, lstKeys->width()) - 200;
+    if (width < 0)
+        return false;
+    lstKeys->setColumnWidth(0, px(this, width));
+    return true;
+}
+
+QString KeywordPanel::searchText() const { return txtKey->text(); }
+
+bool KeywordPanel::focusSearchBox()
+{
+    if (!txtKey->isVisible() || !txtKey->isEnabled())
+        return false;
+    txtKey->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void KeywordPanel::showKestoArticle(const QString &keyword)
+{
+    m_browsers->showArticle(keyword);
+    m_browsers->hideWebSearch();
+}
+
+void KeywordPanel::setBrowsers(DictionaryBrowsers *browsers) { m_browsers = browsers ? browsers : m_ownBrowsers.get(); }
+
+QString KeywordPanel::dictionaryFolder() const
+{
+    return m_session.dictionaryStore.dictionaryFolder(m_session.platform.programFolder());
+}
+
+bool KeywordPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only the mouse is of interest. Other events also come while the window is being
+    // destroyed (each control gets its Destroy event), when the panel is no longer whole and
+    // must not be touched.
+    const QEvent::Type type = event->type();
+    if (watched == m_window) {
+        // Told once the window has come on screen, after the screen that opened it has gone.
+        if (type == QEvent::Show && m_inUseWhenShown) {
+            m_inUseWhenShown = false;
+            QTimer::singleShot(0, this, &KeywordPanel::tellInUse);
+        }
+        return DockPanel::eventFilter(watched, event);
+    }
+    if ((type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) && watched == lstKeys->viewport()) {
+        // The press before a double-click has already selected the row under the mouse.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (type == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton)
+            lstKeys_DblClick();
+        if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton
+            && lstKeys->viewport()->rect().contains(mouse->position().toPoint()))
+            lstKeys_Click();
+    }
+    return DockPanel::eventFilter(watched, event);
+}
+
+DictionaryPanel KeywordPanel::state() const
+{
+    DictionaryPanel p;
+    p.programFolder = dictionaryFolder();
+    if (optGoogle->isChecked())
+        p.kind = SearchKind::Google;
+    else if (optWildCard->isChecked())
+        p.kind = SearchKind::WildCard;
+    else
+        p.kind = SearchKind::Exact;
+    p.keyText = txtKey->text();
+    p.listedRows = lstKeys->topLevelItemCount();
+    const QList<QTreeWidgetItem *> selected = lstKeys->selectedItems();
+    if (!selected.isEmpty())
+        p.selectedRow = selected.first()->text(0);
+    return p;
+}
+
+void KeywordPanel::setKeywords(const QStringList &keys)
+{
+    lstKeys->clear();
+    addRows(lstKeys, keys);
+}
+
+void KeywordPanel::tell(const QString &text, MessageIcon icon)
+{
+    QPointer<QLineEdit> box = txtKey;
+    m_session.platform.message(text, icon);
     if (box)
         box->setFocus(Qt::OtherFocusReason);
 }
 
-void DictionaryHandlers::runBrowserStep(BrowserStep step, const QString &address)
+void KeywordPanel::runBrowserStep(BrowserStep step, const QString &address)
 {
     switch (step) {
     case BrowserStep::None:
@@ -220,7 +253,7 @@ void DictionaryHandlers::runBrowserStep(BrowserStep step, const QString &address
     }
 }
 
-void DictionaryHandlers::apply(const DictionaryAction &action, bool automatic)
+void KeywordPanel::apply(const DictionaryAction &action, bool automatic)
 {
     if (action.message == DictMessage::InUse) {
         // A refill the search box makes by itself says so once per lock, not per keystroke.
@@ -233,15 +266,15 @@ void DictionaryHandlers::apply(const DictionaryAction &action, bool automatic)
         m_inUseTold = false;
 
     // Setting the search box runs its change handler at once (a blank text refills the list).
-    QPointer<DictionaryHandlers> self(this);
+    QPointer<KeywordPanel> self(this);
     if (action.keywords)
         setKeywords(*action.keywords);
     if (action.keyText)
-        m_frame.txtKey->setText(*action.keyText);
+        txtKey->setText(*action.keyText);
     if (!self)
         return;
     if (action.dictionaryLink)
-        m_shell.session().dictionaryLink = *action.dictionaryLink;
+        m_session.dictionaryLink = *action.dictionaryLink;
     if (action.message != DictMessage::None) {
         tell(DictMessageText(action.message));
         return;
@@ -249,66 +282,61 @@ void DictionaryHandlers::apply(const DictionaryAction &action, bool automatic)
     runBrowserStep(action.browser, action.address);
 }
 
-void DictionaryHandlers::FillKeywordList()
+void KeywordPanel::FillKeywordList()
 {
     bool inUse = false;
-    addRows(m_frame.lstKeys, ReadKeywordList(dictionaryFolder(), &inUse));
+    addRows(lstKeys, ReadKeywordList(dictionaryFolder(), &inUse));
     m_listInUse = inUse;
     if (!inUse)
         m_inUseTold = false;
 }
 
-void DictionaryHandlers::reportKeywordListInUse()
+void KeywordPanel::reportKeywordListInUse()
 {
     if (!m_listInUse)
         return;
     m_listInUse = false;
-    if (m_frame.isVisible())
+    if (m_window->isVisible())
         tellInUse();
     else
         m_inUseWhenShown = true;
 }
 
-void DictionaryHandlers::tellInUse()
+void KeywordPanel::tellInUse()
 {
     m_inUseTold = true;
     tell(DictMessageText(DictMessage::InUse));
 }
 
-void DictionaryHandlers::txtKey_KeyPress(int keyAscii)
+void KeywordPanel::txtKey_KeyPress(int keyAscii)
 {
     if (keyAscii != 13)
         return;
-    apply(EnterPressed(panel()));
+    apply(EnterPressed(state()));
 }
 
-void DictionaryHandlers::cmdSearch_Click()
+void KeywordPanel::cmdSearch_Click() { apply(SearchClicked(state())); }
+
+void KeywordPanel::cmdDisplay_Click() { apply(DisplayClicked(state())); }
+
+void KeywordPanel::lstKeys_DblClick() { apply(KeywordDoubleClicked(state())); }
+
+void KeywordPanel::lstKeys_Click()
 {
-    const DictionaryPanel p = panel();
-    apply(SearchClicked(p));
-}
-
-void DictionaryHandlers::cmdDisplay_Click() { apply(DisplayClicked(panel())); }
-
-void DictionaryHandlers::lstKeys_DblClick() { apply(KeywordDoubleClicked(panel())); }
-
-void DictionaryHandlers::lstKeys_Click()
-{
-    const QList<QTreeWidgetItem *> selected = m_frame.lstKeys->selectedItems();
+    const QList<QTreeWidgetItem *> selected = lstKeys->selectedItems();
     if (!selected.isEmpty())
-        m_frame.txtKey->setText(selected.first()->text(0));
+        txtKey->setText(selected.first()->text(0));
 }
 
-void DictionaryHandlers::txtKey_Change() { apply(KeyTextChanged(panel()), true); }
+void KeywordPanel::txtKey_Change() { apply(KeyTextChanged(state()), true); }
 
-void DictionaryHandlers::mnuUpdateKey_Click()
+void KeywordPanel::mnuUpdateKey_Click()
 {
     // The progress window is modal, but its wait runs the event loop: a second update
     // cannot start before the first has been reported.
-    if (m_updating || !m_frame.mnuUpdateKey->isEnabled())
+    if (m_updating)
         return;
-    Session &session = m_shell.session();
-    Platform &platform = session.platform;
+    Platform &platform = m_session.platform;
     const QString chosen = platform.chooseFileToOpen(QString(), QString());
     if (chosen.isEmpty())
         return;
@@ -316,24 +344,24 @@ void DictionaryHandlers::mnuUpdateKey_Click()
     m_updating = true;
     MergeOptions options;
     options.busyTimeoutMs = m_busyTimeoutMs;
-    const MergeReport report = session.dictionaryStore.merge(platform.programFolder(), chosen, options);
+    const MergeReport report = m_session.dictionaryStore.merge(platform.programFolder(), chosen, options);
     if (report.outcome == MergeOutcome::Cancelled) {
         m_updating = false;
         return;
     }
 
-    QPointer<DictionaryHandlers> self(this);
+    QPointer<KeywordPanel> self(this);
     if (report.outcome == MergeOutcome::Updated) {
-        QPointer<frmPB> progress = new frmPB(session, &m_frame, m_progressTickMs);
+        QPointer<frmPB> progress = new frmPB(m_session, m_window, m_progressTickMs);
         progress->exec();
         // The program may have ended while the window waited.
         if (!self)
             return;
         delete progress.data();
-        // The keyboard comes back to the main window, for the focus to go to the search box.
-        m_frame.activateWindow();
+        // The keyboard comes back to the window, for the focus to go to the search box.
+        m_window->activateWindow();
         // The new keywords show once the list is refilled; until then it keeps its rows.
-        m_frame.lstKeys->viewport()->update();
+        lstKeys->viewport()->update();
     }
     m_updating = false;
     tell(report.message, report.icon);

@@ -178,6 +178,19 @@ QString QtPlatform::chooseFileToOpen(const QString &title, const QString &filter
     return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
+QString QtPlatform::chooseFolder(const QString &title)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.constFirst();
+}
+
 bool QtPlatform::anotherInstanceRunning()
 {
     if (m_lock && m_lock->isLocked())

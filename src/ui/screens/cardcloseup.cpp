@@ -224,7 +224,7 @@ bool CardCloseUp::showCard(int index)
 
     Shell &shell = m_table.shell();
     m_pictureRatio = ScreenPixelRatio(this);
-    const QImage image = CloseUpPicture(shell.platform().programFolder(), card, m_pictureRatio);
+    const QImage image = CloseUpPicture(shell.session().cardPictureFolder(), card, m_pictureRatio);
     if (image.isNull())
         picture->clear();
     else

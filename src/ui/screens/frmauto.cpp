@@ -123,6 +123,13 @@ QImage LoadCardPicture(Platform &platform, CardId card, qreal devicePixelRatio)
     return ReadPictureForRatio(CardPicturePath(platform.programFolder(), card), devicePixelRatio);
 }
 
+QImage LoadCardPicture(Session &session, CardId card, qreal devicePixelRatio)
+{
+    if (!IsCatalogueCard(card))
+        return {};
+    return ReadPictureForRatio(CardPicturePath(session.cardPictureFolder(), card), devicePixelRatio);
+}
+
 CastInputGuard::CastInputGuard()
 {
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -272,6 +279,12 @@ void frmAuto::Form_Load()
     }
     if (reading.startedByManual == FlagTrue && castable)
         Clear_PicBox();
+    // Cards the user laid with their own deck: laid out and reported as a cast's, no draw.
+    if (reading.startedByOwnDeck == FlagTrue) {
+        const CastInputGuard guard;
+        layOutKeptReading(reading);
+        writeReport();
+    }
     fitIfAlways();
 }
 
@@ -790,7 +803,7 @@ void frmAuto::showPositionNow(const LaidCard &card)
 
 void frmAuto::turnCardInto(int index, CardId card, double angle)
 {
-    turner.sourcePicture = LoadCardPicture(m_shell.platform(), card, pictureRatio());
+    turner.sourcePicture = LoadCardPicture(m_shell.session(), card, pictureRatio());
     setStagedPicture(turner.sourcePicture);
     RotateImage(angle);
     setBoxPicture(index, stagedPicture());
@@ -798,7 +811,7 @@ void frmAuto::turnCardInto(int index, CardId card, double angle)
 
 void frmAuto::loadCardInto(int index, CardId card)
 {
-    setBoxPicture(index, LoadCardPicture(m_shell.platform(), card, pictureRatio()));
+    setBoxPicture(index, LoadCardPicture(m_shell.session(), card, pictureRatio()));
 }
 
 qreal frmAuto::pictureRatio()
@@ -819,7 +832,7 @@ void frmAuto::refreshPictures()
         const TableCard card = cardAt(i);
         if (!card.isCard())
             continue;
-        refresh.sourcePicture = LoadCardPicture(m_shell.platform(), card.laid.card, ratio);
+        refresh.sourcePicture = LoadCardPicture(m_shell.session(), card.laid.card, ratio);
         const bool upright = card.laid.angle == CardAngle::Upright;
         setBoxPicture(i, upright || refresh.sourcePicture.isNull() ? refresh.sourcePicture
                                                                    : refresh.turn(Degrees(card.laid.angle), {}));

@@ -19,12 +19,16 @@ namespace kesto {
 class Platform;
 class frmMDI;
 class Shell;
+struct Session;
 struct LayoutPosition;
 
 // The picture of a card read from its file in the program folder, at the size for a screen
 // of the given device pixel ratio (see ReadPictureForRatio); a null image when the file is
 // missing or unreadable.
 QImage LoadCardPicture(Platform &platform, CardId card, qreal devicePixelRatio = 1.0);
+// The same from the deck of the reading in hand (Session::cardPictureFolder): the user's own
+// deck it was cast with, or the program folder's pictures.
+QImage LoadCardPicture(Session &session, CardId card, qreal devicePixelRatio = 1.0);
 
 // Holds back the user's input (clicks, keys, the windows' close boxes) for as long as it
 // lives. A cast lets pending events run while it draws and turns pictures, so that the

@@ -220,6 +220,17 @@ void frmManual::showCardBacks()
     // The face-down card travels inside the program, at its own size and at twice it.
     const QString plain = QStringLiteral(":/kesto/cardback.jpg");
     m_pictureRatio = ScreenPixelRatio(this);
+    // The user's own deck shows its own back, where it brought one.
+    if (DeckStore *decks = m_shell.session().decks()) {
+        const QString own = decks->backPicturePath(m_shell.session().reading.deckId);
+        const QImage ownBack = own.isEmpty() ? QImage() : ReadPictureForRatio(own, m_pictureRatio);
+        if (!ownBack.isNull()) {
+            const QPixmap back = QPixmap::fromImage(ownBack);
+            for (FaceDownBox *box : std::as_const(p))
+                box->setPixmap(back);
+            return;
+        }
+    }
     const int scale = PictureScaleFor(m_pictureRatio, 2);
     QPixmap back(ScaledPicturePath(plain, scale));
     if (back.isNull())
@@ -357,7 +368,7 @@ void frmManual::DrawForPosition(int i)
     }
 
     if (reversed) {
-        turner.sourcePicture = LoadCardPicture(platform, card, tableRatio());
+        turner.sourcePicture = LoadCardPicture(m_shell.session(), card, tableRatio());
         setStagedPicture(turner.sourcePicture);
         RotateImage(180.0);
         picTmp->setPixmap(Img->pixmap());
@@ -365,7 +376,7 @@ void frmManual::DrawForPosition(int i)
             table->setBoxPicture(i, picTmp->pixmap());
         AppendReversed(reading, card);
     } else if (frmAuto *table = m_shell.cardTable()) {
-        table->setBoxPicture(i, LoadCardPicture(platform, card, table->pictureRatio()));
+        table->setBoxPicture(i, LoadCardPicture(m_shell.session(), card, table->pictureRatio()));
     }
 
     if (reading.userSpread) {
@@ -444,7 +455,7 @@ void frmManual::placePosition(SpreadIndex spread, int picIndex)
     const CardId card = drawn && drawn->size() > picIndex ? drawn->at(picIndex) : -1;
     const LaidCard laid = LayCard(spread, picIndex + 1, card, card >= 0 && IsInArray(card, reading.reversedCards));
     if (laid.angle == CardAngle::Sideways) {
-        turner.sourcePicture = LoadCardPicture(m_shell.platform(), card, table->pictureRatio());
+        turner.sourcePicture = LoadCardPicture(m_shell.session(), card, table->pictureRatio());
         setStagedPicture(turner.sourcePicture);
         RotateImage(Degrees(laid.angle));
         table->setBoxPicture(picIndex, Img->pixmap());
@@ -472,7 +483,7 @@ void frmManual::placeUserPosition(int picIndex)
     // A sideways position lies as its upright picture turned a quarter, whichever way the
     // pick laid the card.
     if (laid.angle == CardAngle::Sideways) {
-        turner.sourcePicture = LoadCardPicture(m_shell.platform(), card, table->pictureRatio());
+        turner.sourcePicture = LoadCardPicture(m_shell.session(), card, table->pictureRatio());
         setStagedPicture(turner.sourcePicture);
         RotateImage(Degrees(laid.angle));
         table->setBoxPicture(picIndex, Img->pixmap());

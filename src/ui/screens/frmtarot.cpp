@@ -6,6 +6,8 @@
 #include "core/reading/deck.h"
 #include "core/reading/spreads.h"
 #include "core/reading/spreadfile.h"
+#include "core/reading/owndeck.h"
+#include "ui/screens/frmowndeck.h"
 #include "ui/widgets/spreadpattern.h"
 #include "ui/widgets/designfont.h"
 #include "ui/widgets/linklabel.h"
@@ -182,6 +184,14 @@ void frmTarot::buildMenus()
     mnuFile->addAction(mnuBack);
     mnuFile->addSeparator();
     mnuFile->addAction(mnuExit);
+    // A reading laid with the user's own cards, after the specified entries.
+    mnuFile->addSeparator();
+    QAction *mnuOwnCards = makeAction(QStringLiteral("mnuOwnCards"), QStringLiteral("Enter &Own Cards..."), this);
+    mnuOwnCards->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_E));
+    mnuOwnCards->setToolTip(QStringLiteral("Enter the cards you laid from your own deck (Ctrl+E)"));
+    mnuOwnCards->setStatusTip(mnuOwnCards->toolTip());
+    mnuFile->addAction(mnuOwnCards);
+    connect(mnuOwnCards, &QAction::triggered, this, &frmTarot::enterOwnCards);
 
     addMakerMenus(this, MakerMenuWording::Standard, m_shell.platform(),
                   [this] { frmAbout::showModal(m_shell.platform(), this); });
@@ -192,6 +202,12 @@ void frmTarot::buildMenus()
     QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
     mnuSpreads->addAction(mnuDesignSpreads);
     connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_shell.showSpreadDesigner(); });
+    // Decks: the user's own decks, imported and chosen in a window of their own.
+    QMenu *mnuDecks = menuBar()->addMenu(QStringLiteral("&Decks"));
+    mnuDecks->setObjectName(QStringLiteral("mnuDecks"));
+    QAction *mnuChooseDecks = makeAction(QStringLiteral("mnuChooseDecks"), QStringLiteral("&Decks..."), this);
+    mnuDecks->addAction(mnuChooseDecks);
+    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_shell.showDecks(); });
 
     connect(mnuManual, &QAction::triggered, this, &frmTarot::cmdManual_Click);
     connect(mnuAutoCast, &QAction::triggered, this, &frmTarot::cmdAuto_Click);
@@ -380,6 +396,10 @@ void frmTarot::publishChoice()
 bool frmTarot::chosenSpreadFitsDeck()
 {
     const CurrentReading &reading = m_shell.session().reading;
+    if (const QString refusal = m_shell.session().takeActiveDeck(); !refusal.isEmpty()) {
+        m_shell.platform().message(refusal, MessageIcon::Information);
+        return false;
+    }
     if (!reading.chosenUserSpread)
         return true;
     const int cards = reading.hboo == FlagTrue ? kMajorArcanaCount
@@ -441,6 +461,22 @@ void frmTarot::cmdManual_Click()
 
     m_shell.openManualPick();
     closeForNavigation();
+}
+
+void frmTarot::enterOwnCards()
+{
+    publishChoice();
+    if (!chosenSpreadFitsDeck())
+        return;
+    auto *entry = new frmOwnDeck(m_shell.session(), m_shell.platform(), this);
+    entry->setAttribute(Qt::WA_DeleteOnClose);
+    // Cancel leaves this screen as it was; Finish starts the reading with the cards entered.
+    connect(entry, &frmOwnDeck::cardsEntered, this, [this](const QList<EnteredCard> &cards) {
+        StartOwnDeckReading(m_shell.session().reading, cards);
+        m_shell.openOwnDeckReading();
+        closeForNavigation();
+    });
+    entry->open();
 }
 
 void frmTarot::cmdBack_Click()

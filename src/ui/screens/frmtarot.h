@@ -94,6 +94,8 @@ private:
     // False, after telling the user, when the chosen spread has more positions than the
     // chosen part of the deck has cards.
     bool chosenSpreadFitsDeck();
+    // The third way to start a reading: the user enters the cards laid with their own deck.
+    void enterOwnCards();
 
     Shell &m_shell;
 

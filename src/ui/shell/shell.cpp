@@ -1,6 +1,7 @@
 #include "ui/shell/shell.h"
 
 #include "ui/spreads/frmspreaddesigner.h"
+#include "ui/decks/frmdecks.h"
 
 #include "ui/journal/frmjournal.h"
 #include "ui/widgets/twipsplacement.h"
@@ -174,6 +175,8 @@ void Shell::openAutomaticCast()
         table->focusFirstCard();
 }
 
+void Shell::openOwnDeckReading() { openAutomaticCast(); }
+
 void Shell::openManualPick()
 {
     // A card table left by an earlier reading is closed; the pick creates its own.
@@ -223,6 +226,20 @@ void Shell::showSpreadDesigner()
 
 frmSpreadDesigner *Shell::existingSpreadDesigner() { return m_designer.data(); }
 
+void Shell::showDecks()
+{
+    if (!m_decks) {
+        m_decks = new frmDecks(m_session, platform());
+        m_decks->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (!m_decks->isVisible())
+        kesto::showCentred(m_decks, CentreFit::AsIs);
+    m_decks->raise();
+    m_decks->activateWindow();
+}
+
+frmDecks *Shell::existingDecks() { return m_decks.data(); }
+
 bool Shell::reopenReading(qint64 id)
 {
     JournalStore *journal = m_session.journal.store();
@@ -245,6 +262,13 @@ bool Shell::reopenReading(qint64 id)
 
     kept->restoreInto(m_session.reading);
     m_session.reading.readingMode = FlagTrue;
+    // The deck it was cast with shows its cards; one deleted since gives Kesto's own deck.
+    if (DeckStore *decks = m_session.decks(); !m_session.reading.deckId.isEmpty() && !(decks && decks->deck(m_session.reading.deckId))) {
+        m_session.reading.deckId.clear();
+        platform().message(QStringLiteral("The deck this reading was cast with has been deleted; its cards are "
+                                          "shown from Kesto's own deck."),
+                           MessageIcon::Information);
+    }
     frmMDI *frame = mainWindow();
     frame->applyReadingArrangement();
 

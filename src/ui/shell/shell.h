@@ -7,6 +7,7 @@ namespace kesto {
 class Platform;
 struct Session;
 class frmAuto;
+class frmDecks;
 class frmFront;
 class frmJournal;
 class frmSpreadDesigner;
@@ -62,6 +63,9 @@ public:
     void openAutomaticCast();
     // Manual on the spread screen, once the cast values are set: the manual pick screen.
     void openManualPick();
+    // A reading entered from the user's own deck, once the cast values hold its cards: the card
+    // table lays them out and writes the report as it loads, as it does for a cast.
+    void openOwnDeckReading();
 
     // The reading journal's window, created on first use and brought to the front.
     void showJournal();
@@ -70,6 +74,9 @@ public:
     // user's spreads cannot be kept (no data folder), a message says so instead.
     void showSpreadDesigner();
     frmSpreadDesigner *existingSpreadDesigner();
+    // The window of the decks Kesto reads with, created on first use and brought to the front.
+    void showDecks();
+    frmDecks *existingDecks();
     // Shows a kept reading again: the main window afresh in its reading arrangement with the
     // reading's querent, its cards laid out on a new card table as they lay, and its report
     // as it was written. The screens of a reading in progress close as they do when a
@@ -95,6 +102,7 @@ private:
     QPointer<frmManual> m_manual;
     QPointer<frmJournal> m_journal;
     QPointer<frmSpreadDesigner> m_designer;
+    QPointer<frmDecks> m_decks;
     bool m_ending = false;
 };
 

@@ -18,6 +18,7 @@ public:
     // Shows the box over the parent and returns once it is closed.
     static void showModal(Platform &platform, QWidget *parent);
 
+private:
     QLabel *lblTitle = nullptr;
     QLabel *lblDescription = nullptr;
     QLabel *lblCredit = nullptr;
@@ -25,7 +26,6 @@ public:
     LinkLabel *lblCobrand = nullptr;
     QPushButton *cmdOK = nullptr;
 
-private:
     Platform &m_platform;
 };
 

@@ -43,14 +43,6 @@ public:
     bool isFirstDocumentDone() const { return m_firstDocumentDone; }
     SafeBrowserPage *page() const { return m_page; }
 
-    QToolBar *tbToolBar = nullptr;
-    QLabel *lblAddress = nullptr;
-    QComboBox *cboAddress = nullptr;
-    QWebEngineView *brwWebBrowser = nullptr;
-    QLabel *lblCaption = nullptr;
-    QPlainTextEdit *Text1 = nullptr;
-    LinkLabel *Label61 = nullptr;
-
 Q_SIGNALS:
     // A completed document: after the form was put in (injected true) or any later one.
     void documentCompleted(const QUrl &address, bool injected);
@@ -66,6 +58,14 @@ private:
     void cboAddress_Click(int index);
     void Label61_Click();
     void layoutControls();
+
+    QToolBar *tbToolBar = nullptr;
+    QLabel *lblAddress = nullptr;
+    QComboBox *cboAddress = nullptr;
+    QWebEngineView *brwWebBrowser = nullptr;
+    QLabel *lblCaption = nullptr;
+    QPlainTextEdit *Text1 = nullptr;
+    LinkLabel *Label61 = nullptr;
 
     Session &m_session;
     BrowserHost &m_host;

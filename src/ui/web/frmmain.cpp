@@ -175,6 +175,12 @@ void frmMain::showArticleInsteadOf(const QUrl &unreachable)
     openOwnPage(ArticleInsteadOf(m_session, unreachable, m_host.searchText()));
 }
 
+void frmMain::focusPage()
+{
+    QWidget *target = WB->isVisibleTo(this) ? static_cast<QWidget *>(WB) : OuterWindow(this);
+    target->setFocus(Qt::OtherFocusReason);
+}
+
 void frmMain::GoBack() { WB->back(); }
 
 void frmMain::GoForward() { WB->forward(); }

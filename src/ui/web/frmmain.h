@@ -58,10 +58,9 @@ public:
     QString searchAction() const { return m_searchAction; }
 
     SafeBrowserPage *page() const { return m_page; }
-
-    QWebEngineView *WB = nullptr;
-    QLabel *lblCaption = nullptr;
-    QPlainTextEdit *Text1 = nullptr;
+    // Gives the keyboard focus to the page, or to the window that holds the form while the
+    // page is not shown (offline).
+    void focusPage();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -72,6 +71,10 @@ private:
     // Opens one of Kesto's own pages (which the page itself would not let a caller open).
     void openOwnPage(const QUrl &url);
     void showArticleInsteadOf(const QUrl &unreachable);
+
+    QWebEngineView *WB = nullptr;
+    QLabel *lblCaption = nullptr;
+    QPlainTextEdit *Text1 = nullptr;
 
     Session &m_session;
     BrowserHost &m_host;

@@ -64,12 +64,8 @@ bool WebWindows::navigateDictionaryBrowser(const QString &address)
 
 void WebWindows::focusDictionaryBrowser()
 {
-    frmMain *window = m_main;
-    if (!window)
-        return;
-    QWidget *target
-        = window->WB && window->WB->isVisibleTo(window) ? static_cast<QWidget *>(window->WB) : OuterWindow(window);
-    target->setFocus(Qt::OtherFocusReason);
+    if (m_main)
+        m_main->focusPage();
 }
 
 void WebWindows::showArticle(const QString &keyword)

@@ -566,8 +566,8 @@ void tst_JournalStore::runawayQueryIsStopped_data()
     QTest::newRow("view in place of the table, at the next list")
         << QStringList{u"DROP TABLE reading"_s,
                        u"CREATE VIEW reading (id, kept_at, name, question, spread_name, reversed_count, card_names,"
-                       " note) AS "_s
-                           + slow + u" SELECT x, '2026-12-09', 'n', 'q', 's', 0, 'c', 'n' FROM r WHERE x = 0"_s}
+                       " note, started_by_own_deck) AS "_s
+                           + slow + u" SELECT x, '2026-12-09', 'n', 'q', 's', 0, 'c', 'n', 0 FROM r WHERE x = 0"_s}
         << false;
 }
 

@@ -34,6 +34,11 @@ public:
     QString readSetting(const QString &section, const QString &key) override;
     bool writeSetting(const QString &section, const QString &key, const QString &value) override;
     QString chooseFileToOpen(const QString &title, const QString &filter) override;
+    QString chooseFolder(const QString &title) override
+    {
+        chosenFileTitles.append(title);
+        return folderToOpen;
+    }
     QString chooseFileToSave(const QString &title, const QString &, const QString &startPath) override
     {
         chosenFileTitles.append(title);
@@ -71,6 +76,7 @@ public:
     QString folder;
     bool otherInstance = false;
     QString fileToOpen;
+    QString folderToOpen;
     QString fileToSave;
     // Where each save dialog started: a folder and the name it offered.
     QStringList saveStartPaths;

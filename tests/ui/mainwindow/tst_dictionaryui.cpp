@@ -172,7 +172,7 @@ struct Fixture : AppFixture
         frame->showFrame();
         frame->activateWindow();
         [&] { QVERIFY(QTest::qWaitForWindowActive(frame)); }();
-        DictionaryHandlers *handlers = frame->dictionaryHandlers();
+        KeywordPanel *handlers = frame->keywordPanel();
         [&] { QVERIFY(handlers); }();
         handlers->setBrowsers(&browsers);
         handlers->setProgressTick(1);
@@ -492,7 +492,7 @@ void TestDictionaryUi::mainWindowBrowsersFollowThePanel()
     f->platform.online = true;
     frmMDI *frame = f->dictionaryWindow();
     QVERIFY(frame);
-    frame->dictionaryHandlers()->setBrowsers(nullptr);
+    frame->keywordPanel()->setBrowsers(nullptr);
     WebWindowsInterface *web = frame->webWindows();
     QVERIFY(!web->dictionaryBrowser());
 
@@ -549,7 +549,7 @@ void TestDictionaryUi::searchBringsClosedBrowserBack()
     f->platform.online = true;
     frmMDI *frame = f->dictionaryWindow();
     QVERIFY(frame);
-    frame->dictionaryHandlers()->setBrowsers(nullptr);
+    frame->keywordPanel()->setBrowsers(nullptr);
     WebWindowsInterface *web = frame->webWindows();
     web->showDictionaryBrowser();
     QPointer<frmMain> closed = web->dictionaryBrowser();
@@ -567,7 +567,7 @@ void TestDictionaryUi::searchBringsClosedBrowserBack()
     QCOMPARE(listed(frame), QStringList{u"Star"_s});
     frmMain *main = web->dictionaryBrowser();
     QVERIFY(main);
-    QVERIFY(main->isVisible() && main->WB->isVisible());
+    QVERIFY(main->isVisible() && child<QWebEngineView>(main, "WB")->isVisible());
     QCOMPARE(child<QMdiArea>(frame, "mdiArea")->activeSubWindow(), main->parentWidget());
     QCOMPARE(main->page()->requestedUrl(), QUrl(u"http://star/"_s));
     frame->findChild<QAction *>(u"TB_Home"_s)->trigger();
@@ -664,7 +664,7 @@ void TestDictionaryUi::keywordListInUseSaysSoOnce()
     reading->applyReadingArrangement();
     QCOMPARE(child<QTreeWidget>(reading, "lstKeys")->topLevelItemCount(), 0);
     QVERIFY(f->platform.messages.isEmpty());
-    reading->cmdRestart_Click();
+    child<QPushButton>(reading, "cmdRestart")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Mode screen, Tarot Dictionary, Continue.
@@ -788,9 +788,9 @@ void TestDictionaryUi::updateAddsRowsThenProgressThenSuccess()
             return;
         seen.shown = pb->isVisible();
         seen.modal = pb->isModal();
-        seen.maximum = pb->PB->maximum();
-        seen.label = pb->Label1->text();
-        seen.button = pb->cmdPB->text();
+        seen.maximum = child<QProgressBar>(pb, "PB")->maximum();
+        seen.label = child<QLabel>(pb, "Label1")->text();
+        seen.button = child<QPushButton>(pb, "cmdPB")->text();
         seen.listWhileShown = listed(frame);
     });
     bool progressGoneAtMessage = false;
@@ -940,23 +940,23 @@ void TestDictionaryUi::progressWindowSteps()
     f->session.ProgressCount = 0;
     auto pb = std::make_unique<frmPB>(f->session);
     QCOMPARE(pb->windowTitle(), u"Kesto v1.55"_s);
-    QCOMPARE(pb->Timer1->interval(), 100);
-    QVERIFY(pb->Timer1->isActive());
+    QCOMPARE(child<QTimer>(pb.get(), "Timer1")->interval(), 100);
+    QVERIFY(child<QTimer>(pb.get(), "Timer1")->isActive());
     QCOMPARE(pb->ProgressMax, 50);
     pb->show();
-    QVERIFY(pb->PB->isVisible());
+    QVERIFY(child<QProgressBar>(pb.get(), "PB")->isVisible());
 
     for (int step = 1; step <= 50; ++step) {
         pb->Timer1_Timer();
         QCOMPARE(f->session.ProgressCount, qint16(step));
-        QCOMPARE(pb->PB->value(), step);
+        QCOMPARE(child<QProgressBar>(pb.get(), "PB")->value(), step);
         QVERIFY(pb->isVisible());
     }
     // The tick after the last step ends the window.
     pb->Timer1_Timer();
     QVERIFY(!pb->isVisible());
-    QVERIFY(!pb->Timer1->isActive());
-    QVERIFY(!pb->PB->isVisible());
+    QVERIFY(!child<QTimer>(pb.get(), "Timer1")->isActive());
+    QVERIFY(!child<QProgressBar>(pb.get(), "PB")->isVisible());
     QCOMPARE(f->session.ProgressCount, qint16(0));
 
     // Closed part-way, the next window still starts from the first step.
@@ -967,7 +967,7 @@ void TestDictionaryUi::progressWindowSteps()
     second->close();
     QCOMPARE(f->session.ProgressCount, qint16(0));
     auto third = std::make_unique<frmPB>(f->session);
-    QCOMPARE(third->PB->value(), 0);
+    QCOMPARE(child<QProgressBar>(third.get(), "PB")->value(), 0);
     third->Timer1_Timer();
     QCOMPARE(f->session.ProgressCount, qint16(1));
 }
@@ -982,14 +982,14 @@ void TestDictionaryUi::progressWindowClosesOnlyItself()
     pb->Timer1_Timer();
 
     QTest::keyClick(pb.get(), Qt::Key_Escape);
-    QTest::keyClick(pb->cmdPB, Qt::Key_Escape);
+    QTest::keyClick(child<QPushButton>(pb.get(), "cmdPB"), Qt::Key_Escape);
     // The close box, as the window system delivers it to the window.
     QCloseEvent closeBox;
     QSpontaneKeyEvent::setSpontaneous(&closeBox);
     QApplication::instance()->notify(pb.get(), &closeBox);
 
     QVERIFY(pb->isVisible());
-    QVERIFY(pb->Timer1->isActive());
+    QVERIFY(child<QTimer>(pb.get(), "Timer1")->isActive());
     QCOMPARE(f->session.ProgressCount, qint16(1));
     for (int step = 2; step <= 50; ++step)
         pb->Timer1_Timer();
@@ -1015,7 +1015,7 @@ void TestDictionaryUi::writableProgramFolderKeepsItsOwnFile()
     QCOMPARE(f->platform.messageTexts(), QStringList{UpdatedMessage()});
     QCOMPARE(keysIn(f->installed()), installedKeys() + QStringList{u"Moon"_s});
     QVERIFY(!QFileInfo::exists(f->session.dictionaryStore.userCopyPath(f->folder.path())));
-    QCOMPARE(frame->dictionaryHandlers()->dictionaryFolder(), f->folder.path());
+    QCOMPARE(frame->keywordPanel()->dictionaryFolder(), f->folder.path());
 }
 
 void TestDictionaryUi::readOnlyProgramFolderUsesUserCopy()
@@ -1054,7 +1054,7 @@ void TestDictionaryUi::readOnlyProgramFolderUsesUserCopy()
     QTest::keyClick(child<QLineEdit>(frame, "txtKey"), Qt::Key_Return);
     QCOMPARE(listed(frame), QStringList{u"Moon"_s});
     // ... a new main window lists it ...
-    frame->cmdRestart_Click();
+    child<QPushButton>(frame, "cmdRestart")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frame = f->dictionaryWindow();
     QVERIFY(frame);
@@ -1087,7 +1087,7 @@ void TestDictionaryUi::readOnlyProgramFolderWithNothingNewMakesNoCopy()
     const QString copy = f->session.dictionaryStore.userCopyPath(f->folder.path());
     QVERIFY(!QFileInfo::exists(copy));
     QVERIFY(!QFileInfo::exists(copy + u".part"_s));
-    QCOMPARE(frame->dictionaryHandlers()->dictionaryFolder(), f->folder.path());
+    QCOMPARE(frame->keywordPanel()->dictionaryFolder(), f->folder.path());
 }
 
 // The file system's own answer, as the program uses it when nothing is injected.

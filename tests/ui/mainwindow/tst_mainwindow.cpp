@@ -134,11 +134,12 @@ void TestMainWindow::designTexts()
         if (a->isVisible())
             menuBar.append(a->text());
     }
-    // The window's own menus in their order, then the reading journal's and the spread
-    // designer's menus after them.
+    // The window's own menus in their order, then the reading journal's, the spread
+    // designer's and the decks' menus after them.
     QCOMPARE(menuBar,
              (QStringList{QStringLiteral("&File"), QStringLiteral("&Help"), QStringLiteral("&Donate"),
-                          QStringLiteral("Make Money &Online"), QStringLiteral("&Journal"), QStringLiteral("&Spreads")}));
+                          QStringLiteral("Make Money &Online"), QStringLiteral("&Journal"), QStringLiteral("&Spreads"),
+                          QStringLiteral("&Decks")}));
     auto entries = [](QMenu *menu) {
         QStringList texts;
         for (QAction *a : menu->actions())
@@ -323,8 +324,9 @@ void TestMainWindow::dictionaryFromModeScreen()
     f->platform.online = true;
     f->shell.showModeScreen();
     QPointer<frmOpen> open = f->shell.modeScreen();
-    QTest::mouseClick(open->optDictionary, Qt::LeftButton, {}, QPoint(6, open->optDictionary->height() / 2));
-    QTest::mouseClick(open->cmdContd, Qt::LeftButton);
+    QRadioButton *dictionary = child<QRadioButton>(open, "optDictionary");
+    QTest::mouseClick(dictionary, Qt::LeftButton, {}, QPoint(6, dictionary->height() / 2));
+    QTest::mouseClick(child<QPushButton>(open, "cmdContd"), Qt::LeftButton);
 
     QVERIFY(!open || !open->isVisible());
     QCOMPARE(f->platform.endCount, 0);

@@ -598,7 +598,9 @@ void TestTarot::designerOpensFromTheScreenAndItsSavesAreListed()
     QPointer<frmTarot> tarot = f->enterQuerent(QStringLiteral("Ann"), QStringLiteral("Peru"), {});
     auto *design = tarot->findChild<QAction *>(QStringLiteral("mnuDesignSpreads"));
     QVERIFY(design);
-    QCOMPARE(tarot->menuBar()->actions().last()->text(), QStringLiteral("&Spreads"));
+    const QList<QAction *> bar = tarot->menuBar()->actions();
+    QCOMPARE(bar.at(bar.size() - 2)->text(), QStringLiteral("&Spreads"));
+    QCOMPARE(bar.last()->text(), QStringLiteral("&Decks"));
     design->trigger();
     QPointer<frmSpreadDesigner> designer = f->shell.existingSpreadDesigner();
     QVERIFY(designer && designer->isVisible());

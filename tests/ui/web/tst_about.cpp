@@ -1,5 +1,6 @@
 // The about box: its captions, its two page links and OK.
 #include "fakeplatform.h"
+#include "findchild.h"
 #include "ui/web/frmabout.h"
 #include "ui/widgets/linklabel.h"
 
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 using namespace kesto;
+using kesto::test::child;
 using kesto::test::FakePlatform;
 
 class tst_About : public QObject
@@ -24,16 +26,16 @@ void tst_About::aboutBoxLinks()
 {
     FakePlatform p;
     frmAbout about(p);
-    QCOMPARE(about.lblTitle->text(), QStringLiteral("Kesto v1.55"));
-    QVERIFY(about.lblHomePage->text().startsWith(QStringLiteral("Click here to visit")));
-    QCOMPARE(about.lblCobrand->text(), QStringLiteral("Click here for more details"));
+    QCOMPARE(child<QLabel>(&about, "lblTitle")->text(), QStringLiteral("Kesto v1.55"));
+    QVERIFY(child<LinkLabel>(&about, "lblHomePage")->text().startsWith(QStringLiteral("Click here to visit")));
+    QCOMPARE(child<LinkLabel>(&about, "lblCobrand")->text(), QStringLiteral("Click here for more details"));
     about.show();
-    QTest::mouseClick(about.lblHomePage, Qt::LeftButton);
-    QTest::mouseClick(about.lblCobrand, Qt::LeftButton);
+    QTest::mouseClick(child<LinkLabel>(&about, "lblHomePage"), Qt::LeftButton);
+    QTest::mouseClick(child<LinkLabel>(&about, "lblCobrand"), Qt::LeftButton);
     QCOMPARE(p.openedAddresses.size(), 2);
     QVERIFY(p.openedAddresses[0].endsWith(QStringLiteral("page=home-page")));
     QVERIFY(p.openedAddresses[1].endsWith(QStringLiteral("page=fully-branded")));
-    QTest::mouseClick(about.cmdOK, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&about, "cmdOK"), Qt::LeftButton);
     QVERIFY(!about.isVisible());
 }
 
@@ -45,7 +47,7 @@ void tst_About::enterPressesOk()
     frmAbout about(p);
     about.show();
     QVERIFY(QTest::qWaitForWindowActive(&about));
-    QCOMPARE(QApplication::focusWidget(), about.cmdOK);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(&about, "cmdOK"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!about.isVisible());
     QCOMPARE(about.result(), int(QDialog::Accepted));
@@ -53,8 +55,8 @@ void tst_About::enterPressesOk()
 
     about.show();
     QVERIFY(QTest::qWaitForWindowActive(&about));
-    about.lblHomePage->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(about.lblHomePage, Qt::Key_Return);
+    child<LinkLabel>(&about, "lblHomePage")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(child<LinkLabel>(&about, "lblHomePage"), Qt::Key_Return);
     QCOMPARE(p.openedAddresses.size(), 1);
 }
 

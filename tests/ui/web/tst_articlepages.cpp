@@ -309,8 +309,8 @@ void tst_ArticlePages::offlineEntryShowsItsArticle()
     QVERIFY(main);
     QVERIFY(waitForOwnPage(main->page()));
     QCOMPARE(pageTitle(main->page()), u"The Tower"_s);
-    QVERIFY(main->WB->isVisibleTo(main));
-    QVERIFY(main->lblCaption->isVisibleTo(main));
+    QVERIFY(child<QWebEngineView>(main, "WB")->isVisibleTo(main));
+    QVERIFY(child<QLabel>(main, "lblCaption")->isVisibleTo(main));
     // Home shows the start page.
     main->GoHome();
     QVERIFY(waitUntil([main] { return main->page()->url().path() == StartPageUrl().path(); }));

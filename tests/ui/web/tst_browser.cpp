@@ -341,11 +341,11 @@ void tst_Browser::offlineNotice()
     const bool online = connected == 1;
     QCOMPARE(main->findChild<QWebEngineView *>(QStringLiteral("WB"))->isVisibleTo(main), online);
     QCOMPARE(main->findChild<QLabel *>(QStringLiteral("lblCaption"))->isVisibleTo(main), !online);
-    QCOMPARE(main->lblCaption->text(),
+    QCOMPARE(child<QLabel>(main, "lblCaption")->text(),
              QStringLiteral("You must be connected to the internet in order to use this software."));
     QCOMPARE(search->findChild<QWebEngineView *>(QStringLiteral("brwWebBrowser"))->isVisibleTo(search), online);
     QCOMPARE(search->findChild<QLabel *>(QStringLiteral("lblCaption"))->isVisibleTo(search), !online);
-    QCOMPARE(search->lblCaption->text(), main->lblCaption->text());
+    QCOMPARE(child<QLabel>(search, "lblCaption")->text(), child<QLabel>(main, "lblCaption")->text());
     // Offline, nothing is loaded and the entry address stays for a later browser.
     QCOMPARE(main->page()->requestedUrl().isEmpty(), !online);
     QCOMPARE(search->page()->requestedUrl().isEmpty(), !online);
@@ -359,10 +359,12 @@ void tst_Browser::offlineNotice()
     QVERIFY(qAbs(twipsSize(main).width() - (15360 - 2925 - 250)) <= 15);
     QVERIFY(qAbs(twipsSize(main).height() - (11100 - 2600)) <= 15);
     QVERIFY(qAbs(twipsSize(search).width() - (15360 - 2925)) <= 15);
-    QVERIFY(qAbs(twips(search, search->brwWebBrowser->height()) - (11100 - 915 - 660 - 540 - 650)) <= 15);
+    QVERIFY(
+        qAbs(twips(search, child<QWebEngineView>(search, "brwWebBrowser")->height()) - (11100 - 915 - 660 - 540 - 650))
+        <= 15);
 
     // The advert opens the maker's home page.
-    QTest::mouseClick(search->Label61, Qt::LeftButton);
+    QTest::mouseClick(child<LinkLabel>(search, "Label61"), Qt::LeftButton);
     QCOMPARE(m_platform->openedAddresses, QStringList{MakerPageAddress(QString::fromUtf16(page::home))});
 }
 
@@ -527,22 +529,22 @@ void tst_Browser::webSearchSubmitsForm()
 
     // The results page names the window and heads the address history.
     QTRY_COMPARE_WITH_TIMEOUT(search->windowTitle(), QStringLiteral("Results"), kLoadTimeout);
-    QCOMPARE(search->cboAddress->count(), 1);
-    QVERIFY(search->cboAddress->currentText().startsWith(m_server.url(QStringLiteral("/custom?"))));
+    QCOMPARE(child<QComboBox>(search, "cboAddress")->count(), 1);
+    QVERIFY(child<QComboBox>(search, "cboAddress")->currentText().startsWith(m_server.url(QStringLiteral("/custom?"))));
 }
 
 void tst_Browser::secondSearchReplacesFirst()
 {
     QPointer<frmBrowser> first = searchAndWaitForResults(QStringLiteral("Tower"));
     QVERIFY(first);
-    QCOMPARE(first->cboAddress->count(), 1);
+    QCOMPARE(child<QComboBox>(first, "cboAddress")->count(), 1);
 
     frmBrowser *second = searchAndWaitForResults(QStringLiteral("Moon"));
     QVERIFY(second);
     QTRY_VERIFY(first.isNull());
     QCOMPARE(m_host->area.subWindowList().size(), 1);
-    QCOMPARE(second->cboAddress->count(), 1);
-    QCOMPARE(formFields(QUrl(second->cboAddress->itemText(0)).query(QUrl::FullyEncoded).toLatin1())
+    QCOMPARE(child<QComboBox>(second, "cboAddress")->count(), 1);
+    QCOMPARE(formFields(QUrl(child<QComboBox>(second, "cboAddress")->itemText(0)).query(QUrl::FullyEncoded).toLatin1())
                  .value(QStringLiteral("q")),
              QStringLiteral("Moon"));
     QCOMPARE(m_server.requestsFor(QStringLiteral("/custom")).size(), 2);
@@ -563,7 +565,7 @@ void tst_Browser::laterDocumentsDoNotReinject()
     QCOMPARE(evaluate(search->page(), QStringLiteral("document.getElementsByTagName('form').length")).toInt(), 0);
     QCOMPARE(m_server.requestsFor(QStringLiteral("/custom")).size(), 1);
     // The blank page is not put into the history.
-    QCOMPARE(search->cboAddress->count(), 1);
+    QCOMPARE(child<QComboBox>(search, "cboAddress")->count(), 1);
 }
 
 // The main window's dictionary arrangement shows the dictionary browser in its client area,
@@ -586,7 +588,7 @@ void tst_Browser::mainWindowDictionaryArrangement()
     QVERIFY(main);
     QCOMPARE(child<QMdiArea>(frame, "mdiArea")->subWindowList().size(), 1);
     QCOMPARE(child<QMdiArea>(frame, "mdiArea")->subWindowList().first()->widget(), main.data());
-    QVERIFY(main->isVisible() && main->WB->isVisible());
+    QVERIFY(main->isVisible() && child<QWebEngineView>(main, "WB")->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(main->page()->url(), first, kLoadTimeout);
     QVERIFY(m_session->dictionaryLink.isEmpty());
     const int expectedWidth = twips(frame, frame->width()) - 2925 - 250;
@@ -605,11 +607,20 @@ void tst_Browser::mainWindowDictionaryArrangement()
     back->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(main->page()->url(), first, kLoadTimeout);
 
+    // The web-search window sizes its browser from the frame's own panels: the frame's height
+    // less the querent panel, the bottom panel and the toolbar, shown or not, and 650.
+    frame->webWindows()->openWebSearch();
+    QPointer<frmBrowser> search = frame->webWindows()->webSearch();
+    QVERIFY(search);
+    const int expectedHeight = twips(frame, frame->height()) - 915 - 660 - 540 - 650;
+    QVERIFY(qAbs(twips(frame, child<QWebEngineView>(search, "brwWebBrowser")->height()) - expectedHeight) <= 15);
+
     // The browser windows close with the frame.
     frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!frame);
     QVERIFY(!main);
+    QVERIFY(!search);
 }
 
 // A page that calls alert(), confirm() and prompt() in a loop (the results page of a web

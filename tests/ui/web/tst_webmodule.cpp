@@ -2,6 +2,7 @@
 // that are not it (missing, empty, cut short, a folder, another plugin), and the main window
 // when the module cannot be loaded.
 #include "appfixture.h"
+#include "findchild.h"
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/web/browserhost.h"
 #include "ui/web/webmodule.h"
@@ -10,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <cstring>
@@ -19,6 +22,7 @@
 
 using namespace kesto;
 using kesto::test::AppFixture;
+using kesto::test::child;
 
 namespace {
 
@@ -130,6 +134,8 @@ void tst_WebModule::mainWindowWithoutModuleTellsOnce()
 {
     // The test's program folder holds the content but no module.
     AppFixture app;
+    QVERIFY(QFile::copy(qEnvironmentVariable("KESTO_PROGRAM_DIR") + QStringLiteral("/tarot.dll"),
+                        app.folder.filePath(QStringLiteral("tarot.dll"))));
     frmMDI *frame = app.shell.mainWindow();
     QVERIFY(!frame->webWindows());
     QCOMPARE(app.platform.messages.size(), 1);
@@ -145,6 +151,23 @@ void tst_WebModule::mainWindowWithoutModuleTellsOnce()
         if (action->data().toString() == u"Back")
             action->trigger();
     }
+    // The keyword list's "Kesto Article", as the context menu offers it.
+    auto *list = child<QTreeWidget>(frame, "lstKeys");
+    QVERIFY(list->topLevelItemCount() > 0);
+    const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
+    bool offered = false;
+    QTimer::singleShot(0, frame, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QAction *article = menu ? menu->findChild<QAction *>(QStringLiteral("mnuKestoArticle")) : nullptr;
+        offered = article != nullptr;
+        if (article)
+            article->trigger();
+        if (menu)
+            menu->close();
+    });
+    QContextMenuEvent press(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &press);
+    QVERIFY(offered);
     QVERIFY(!frame->webWindows());
     QVERIFY(!frame->loadedWebWindows());
     QCOMPARE(app.platform.messages.size(), 1);

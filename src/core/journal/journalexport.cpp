@@ -1,0 +1,652 @@
+#include "core/journal/journalexport.h"
+
+#include "core/platform/filereplacement.h"
+#include "core/platform/regularfile.h"
+#include "core/reading/deck.h"
+#include "core/reading/spreadfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QTimeZone>
+#include <cmath>
+
+namespace kesto {
+
+namespace {
+
+const QString kFormat = QStringLiteral("kesto-journal");
+// The stable ids' own namespace.
+const QUuid kIdNamespace(QStringLiteral("{6f1d3c2a-8e47-4b5e-9a3f-2c7d1e0b9a64}"));
+// How often a long job tells its progress.
+constexpr qint64 kProgressEvery = 256;
+// The years a kept reading's time may fall in.
+constexpr int kFirstYear = 1900;
+constexpr int kLastYear = 2999;
+
+QString utcText(const QDateTime &time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+
+void addField(QByteArray &bytes, const QString &text)
+{
+    const qint64 size = text.size();
+    bytes.append(reinterpret_cast<const char *>(&size), sizeof size);
+    bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+QUuid stableId(const QDateTime &keptAt, const QString &name, const QString &question, const QString &spread,
+               const QString &cardNames)
+{
+    QByteArray bytes;
+    for (const QString &field : {utcText(keptAt), name, question, spread, cardNames})
+        addField(bytes, field);
+    return QUuid::createUuidV5(kIdNamespace, bytes);
+}
+
+// The cards' titles one a line, as the journal lists them.
+QString cardNamesOf(const JournalReading &reading)
+{
+    QStringList names;
+    for (CardId card : reading.reportedCards())
+        if (IsCatalogueCard(card))
+            names.append(CardTitle(card, IsInArray(card, reading.reversedCards)));
+    return names.join(u'\n');
+}
+
+// JSON holds any text made of whole characters; one with a lone surrogate or a code unit that
+// is no character (U+FFFE, U+FFFF) is written as its UTF-16 code units, low byte first, so that
+// it comes back exactly.
+bool plainText(const QString &text)
+{
+    if (!text.isValidUtf16())
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() >= 0xFFFE)
+            return false;
+    return true;
+}
+
+QJsonValue textToJson(const QString &text)
+{
+    if (plainText(text))
+        return text;
+    QByteArray units;
+    units.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        units.append(char(c.unicode() & 0xff));
+        units.append(char(c.unicode() >> 8));
+    }
+    return QJsonObject{{QStringLiteral("utf16le"), QString::fromLatin1(units.toBase64())}};
+}
+
+QJsonValue cardsToJson(const CardArray &cards)
+{
+    if (!cards)
+        return QJsonValue(QJsonValue::Null);
+    QJsonArray array;
+    for (qint32 id : *cards)
+        array.append(id);
+    return array;
+}
+
+// Reads a reading's parts, noting the first fault.
+class Reader
+{
+public:
+    explicit Reader(const QJsonObject &object) : m_object(object) {}
+    QString error;
+
+    bool failed() const { return !error.isEmpty(); }
+    void fail(const QString &sentence)
+    {
+        if (error.isEmpty())
+            error = sentence;
+    }
+
+    QString text(const QJsonObject &object, const QString &key)
+    {
+        const QJsonValue value = object.value(key);
+        QString text;
+        if (value.isString()) {
+            text = value.toString();
+        } else if (value.isObject() && value.toObject().value(QStringLiteral("utf16le")).isString()) {
+            const QByteArray units
+                = QByteArray::fromBase64(value.toObject().value(QStringLiteral("utf16le")).toString().toLatin1(),
+                                         QByteArray::AbortOnBase64DecodingErrors);
+            if (units.size() % 2 != 0) {
+                fail(QStringLiteral("Its \"%1\" is damaged.").arg(key));
+                return {};
+            }
+            text.resize(units.size() / 2);
+            for (qsizetype i = 0; i < text.size(); ++i)
+                text[i] = QChar(char16_t(uchar(units[2 * i]) | uchar(units[2 * i + 1]) << 8));
+        } else {
+            fail(QStringLiteral("It has no \"%1\".").arg(key));
+            return {};
+        }
+        if (text.size() > kMaxImportText)
+            fail(QStringLiteral("Its \"%1\" is longer than Kesto keeps.").arg(key));
+        return text;
+    }
+    QString text(const QString &key) { return text(m_object, key); }
+
+    Flag flag(const QString &key)
+    {
+        const QJsonValue value = m_object.value(key);
+        if (!value.isBool())
+            fail(QStringLiteral("Its \"%1\" is not true or false.").arg(key));
+        return toFlag(value.toBool());
+    }
+
+    qint32 integer(const QString &key, int lowest, int highest)
+    {
+        const QJsonValue value = m_object.value(key);
+        const double d = value.toDouble(-1e300);
+        if (!value.isDouble() || d != std::floor(d) || d < lowest || d > highest) {
+            fail(QStringLiteral("Its \"%1\" is not a number from %2 to %3.").arg(key).arg(lowest).arg(highest));
+            return lowest;
+        }
+        return qint32(d);
+    }
+
+    CardArray cards(const QString &key)
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isNull())
+            return std::nullopt;
+        if (!value.isArray() || value.toArray().size() > kMaxSpreadPositions + 1) {
+            fail(QStringLiteral("Its \"%1\" is not a list of cards.").arg(key));
+            return std::nullopt;
+        }
+        QList<qint32> ids;
+        for (const QJsonValue &card : value.toArray()) {
+            const double d = card.toDouble(-1);
+            if (!card.isDouble() || d != std::floor(d) || d < 0 || d >= kCardCount) {
+                fail(QStringLiteral("It names a card Kesto does not know (%1).")
+                         .arg(QString::fromUtf8(QJsonDocument(QJsonArray{card}).toJson(QJsonDocument::Compact))
+                                  .mid(1)
+                                  .chopped(1)));
+                return std::nullopt;
+            }
+            ids.append(qint32(d));
+        }
+        return ids;
+    }
+
+private:
+    QJsonObject m_object;
+};
+
+// Reads the next line of an export, at most kMaxExportLineBytes long.
+enum class Line { Ok, End, TooLong, Failed };
+
+Line nextLine(QFile &file, QByteArray &line)
+{
+    if (file.atEnd())
+        return Line::End;
+    line = file.readLine(kMaxExportLineBytes + 2);
+    if (line.isEmpty() && file.error() != QFileDevice::NoError)
+        return Line::Failed;
+    if (line.size() > kMaxExportLineBytes)
+        return Line::TooLong;
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return Line::Ok;
+}
+
+QString fileName(const QString &path) { return QFileInfo(path).fileName(); }
+
+QString notAnExport(const QString &path)
+{
+    return QStringLiteral("\"%1\" is not a journal exported by Kesto. Nothing was imported.").arg(fileName(path));
+}
+
+// Reads a JSON export reading by reading, checking everything; `each` is given every reading
+// with its id and returns false to stop with an error already told.
+TransferResult readExport(const QString &path, const TransferProgress &progress,
+                          const std::function<bool(const JournalReading &, const QUuid &, TransferResult &)> &each)
+{
+    TransferResult result;
+    QFile file;
+    if (!OpenRegularFile(file, path)) {
+        result.error = QStringLiteral("\"%1\" cannot be read. Nothing was imported.").arg(fileName(path));
+        return result;
+    }
+    const QByteArray start = file.peek(4);
+    if (start.startsWith("\xff\xfe") || start.startsWith("\xfe\xff")
+        || (start.size() >= 2 && (start.at(0) == 0 || start.at(1) == 0))) {
+        result.error = QStringLiteral("\"%1\" is written in UTF-16 or is no text at all; Kesto's exports are UTF-8. "
+                                      "Nothing was imported.")
+                           .arg(fileName(path));
+        return result;
+    }
+    if (start.startsWith("\xef\xbb\xbf"))
+        file.read(3); // a UTF-8 byte-order mark, as some editors write, says nothing more
+
+    QByteArray line;
+    Line got = nextLine(file, line);
+    QJsonParseError parse;
+    const QJsonObject header = got == Line::Ok && line.endsWith("\"readings\":[")
+        ? QJsonDocument::fromJson(line + "]}", &parse).object()
+        : QJsonObject();
+    if (header.value(QStringLiteral("format")).toString() != kFormat) {
+        result.error = notAnExport(path);
+        return result;
+    }
+    const int version = header.value(QStringLiteral("version")).toInt(-1);
+    if (version != kJournalExportVersion) {
+        result.error = QStringLiteral("\"%1\" was exported by a Kesto of another version (%2), which this Kesto "
+                                      "cannot read. Nothing was imported.")
+                           .arg(fileName(path))
+                           .arg(header.value(QStringLiteral("version")).toVariant().toString());
+        return result;
+    }
+    const qint64 count = header.value(QStringLiteral("count")).toInteger(-1);
+    if (count < 0) {
+        result.error = notAnExport(path);
+        return result;
+    }
+
+    QSet<QUuid> seen;
+    bool closed = false;
+    while (!closed) {
+        got = nextLine(file, line);
+        if (got == Line::End)
+            break;
+        if (got == Line::TooLong) {
+            result.error = QStringLiteral("Reading %1 of \"%2\" is larger than any Kesto writes. Nothing was imported.")
+                               .arg(result.readings + 1)
+                               .arg(fileName(path));
+            return result;
+        }
+        if (got == Line::Failed) {
+            result.error
+                = QStringLiteral("\"%1\" could not be read to its end. Nothing was imported.").arg(fileName(path));
+            return result;
+        }
+        if (line == "]}") {
+            closed = true;
+            break;
+        }
+        if (line.endsWith(','))
+            line.chop(1);
+        const QJsonObject object = QJsonDocument::fromJson(line, &parse).object();
+        const QString where
+            = QStringLiteral("Reading %1 of \"%2\" cannot be imported: ").arg(result.readings + 1).arg(fileName(path));
+        if (parse.error != QJsonParseError::NoError || object.isEmpty()) {
+            result.error = where + QStringLiteral("it is damaged or cut short. Nothing was imported.");
+            return result;
+        }
+        QString why;
+        const std::optional<JournalReading> reading = ReadingFromJson(object, &why);
+        if (!reading) {
+            result.error = where + why + QStringLiteral(" Nothing was imported.");
+            return result;
+        }
+        const QUuid id(object.value(QStringLiteral("id")).toString());
+        if (id.isNull() || id != StableReadingId(*reading)) {
+            result.error = where
+                + QStringLiteral("its id does not belong to it (the file was changed after Kesto wrote "
+                                 "it). Nothing was imported.");
+            return result;
+        }
+        if (seen.contains(id)) {
+            result.error = where + QStringLiteral("the file holds it twice. Nothing was imported.");
+            return result;
+        }
+        seen.insert(id);
+        ++result.readings;
+        if (!each(*reading, id, result))
+            return result;
+        if (progress && result.readings % kProgressEvery == 0 && !progress(result.readings, count)) {
+            result.cancelled = true;
+            return result;
+        }
+    }
+    if (!closed || (nextLine(file, line) == Line::Ok && !line.trimmed().isEmpty())) {
+        result.error = closed ? notAnExport(path)
+                              : QStringLiteral("\"%1\" ends before its last reading: it is incomplete. Nothing was "
+                                               "imported.")
+                                    .arg(fileName(path));
+        return result;
+    }
+    if (result.readings != count) {
+        result.error = QStringLiteral("\"%1\" says it holds %2 readings but holds %3: it is damaged. Nothing was "
+                                      "imported.")
+                           .arg(fileName(path))
+                           .arg(count)
+                           .arg(result.readings);
+        return result;
+    }
+    if (progress)
+        progress(result.readings, count);
+    result.ok = true;
+    return result;
+}
+
+QSet<QUuid> keptIds(JournalStore &store)
+{
+    QSet<QUuid> ids;
+    for (const JournalSummary &summary : store.list())
+        ids.insert(StableReadingId(summary));
+    return ids;
+}
+
+QString storeTrouble(JournalStore &store, const QString &fallback)
+{
+    return store.problemMessage().isEmpty() ? fallback : store.problemMessage();
+}
+
+// Writes lines through a file replacement; the first failure is kept.
+class ExportWriter
+{
+public:
+    explicit ExportWriter(const QString &path) : m_replacement(path) {}
+
+    bool begin()
+    {
+        if (!m_replacement.begin())
+            return false;
+        m_file.setFileName(m_replacement.writingPath());
+        return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    bool write(const QByteArray &bytes) { return m_file.write(bytes) == bytes.size(); }
+    bool commit()
+    {
+        const bool flushed = m_file.flush() && m_file.error() == QFileDevice::NoError;
+        m_file.close();
+        if (!flushed) {
+            m_replacement.abandonIncomplete();
+            return false;
+        }
+        return m_replacement.commit();
+    }
+    void abandon()
+    {
+        m_file.close();
+        m_replacement.abandonIncomplete();
+    }
+    QString trouble() const
+    {
+        return m_replacement.trouble() != FileReplacement::Trouble::None
+            ? m_replacement.troubleText()
+            : QStringLiteral("The file could not be written.");
+    }
+
+private:
+    FileReplacement m_replacement;
+    QFile m_file;
+};
+
+TransferResult exportWith(JournalStore &store, const QList<qint64> &ids, const QString &path,
+                          const TransferProgress &progress, const QByteArray &head,
+                          const std::function<QByteArray(const JournalReading &, bool last)> &row,
+                          const QByteArray &tail)
+{
+    TransferResult result;
+    ExportWriter writer(path);
+    if (!writer.begin() || !writer.write(head)) {
+        result.error = writer.trouble();
+        writer.abandon();
+        return result;
+    }
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const std::optional<JournalReading> reading = store.reading(ids.at(i));
+        if (!reading) {
+            result.error = storeTrouble(store, QStringLiteral("A reading could not be read from the journal."))
+                + QStringLiteral(" Nothing was exported.");
+            writer.abandon();
+            return result;
+        }
+        if (!writer.write(row(*reading, i + 1 == ids.size()))) {
+            result.error = writer.trouble();
+            writer.abandon();
+            return result;
+        }
+        ++result.readings;
+        if (progress && (i + 1) % kProgressEvery == 0 && !progress(i + 1, ids.size())) {
+            writer.abandon();
+            result.cancelled = true;
+            return result;
+        }
+    }
+    if (!writer.write(tail) || !writer.commit()) {
+        result.error = writer.trouble();
+        return result;
+    }
+    if (progress)
+        progress(ids.size(), ids.size());
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
+QUuid StableReadingId(const JournalReading &reading)
+{
+    return stableId(reading.keptAt, reading.strName, reading.strQ, reading.spreadName, cardNamesOf(reading));
+}
+
+QUuid StableReadingId(const JournalSummary &summary)
+{
+    return stableId(summary.keptAt, summary.name, summary.question, summary.spreadName, summary.cardNames);
+}
+
+QJsonObject ReadingToJson(const JournalReading &r)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), StableReadingId(r).toString(QUuid::WithoutBraces));
+    o.insert(QStringLiteral("keptAt"), utcText(r.keptAt));
+    o.insert(QStringLiteral("querent"),
+             QJsonObject{{QStringLiteral("name"), textToJson(r.strName)},
+                         {QStringLiteral("country"), textToJson(r.strCountry)},
+                         {QStringLiteral("question"), textToJson(r.strQ)},
+                         {QStringLiteral("birthDay"), textToJson(r.strDate)},
+                         {QStringLiteral("birthMonth"), textToJson(r.strMonth)},
+                         {QStringLiteral("birthYear"), textToJson(r.strYear)},
+                         {QStringLiteral("birth"), textToJson(r.strDOB)}});
+    o.insert(QStringLiteral("spreadName"), textToJson(r.spreadName));
+    o.insert(QStringLiteral("cardCount"), r.cardCount);
+    o.insert(QStringLiteral("minorOnly"), r.minorOnly == FlagTrue);
+    o.insert(QStringLiteral("majorOnly"), r.majorOnly == FlagTrue);
+    o.insert(QStringLiteral("allowReversed"), r.allowReversed == FlagTrue);
+    o.insert(QStringLiteral("startedByAutoCast"), r.startedByAutoCast == FlagTrue);
+    o.insert(QStringLiteral("startedByManual"), r.startedByManual == FlagTrue);
+    o.insert(QStringLiteral("isManualPick"), r.isManualPick == FlagTrue);
+    o.insert(QStringLiteral("spreadListIndex"), r.spreadListIndex);
+    o.insert(QStringLiteral("drawnCards"), cardsToJson(r.drawnCards));
+    o.insert(QStringLiteral("reversedCards"), cardsToJson(r.reversedCards));
+    o.insert(QStringLiteral("spread"),
+             r.userSpread ? QJsonValue(QJsonDocument::fromJson(SpreadToFileBytes(*r.userSpread)).object())
+                          : QJsonValue(QJsonValue::Null));
+    // The report is the journal's own JSON of paragraphs and runs; kept bytes that are not
+    // (a damaged report) travel as they are.
+    const QJsonDocument report = QJsonDocument::fromJson(r.report);
+    if (report.isObject() && report.toJson(QJsonDocument::Compact) == r.report)
+        o.insert(QStringLiteral("report"), report.object());
+    else
+        o.insert(QStringLiteral("reportBytes"), QString::fromLatin1(r.report.toBase64()));
+    o.insert(QStringLiteral("note"), textToJson(r.note));
+    return o;
+}
+
+std::optional<JournalReading> ReadingFromJson(const QJsonObject &object, QString *error)
+{
+    Reader in(object);
+    JournalReading r;
+    const QString kept = object.value(QStringLiteral("keptAt")).toString();
+    r.keptAt = QDateTime::fromString(kept, Qt::ISODateWithMs);
+    if (!r.keptAt.isValid() || !kept.endsWith(u'Z'))
+        in.fail(QStringLiteral("Its time (\"keptAt\") is not a time Kesto writes."));
+    else if (r.keptAt.date().year() < kFirstYear || r.keptAt.date().year() > kLastYear)
+        in.fail(QStringLiteral("Its time (%1) is out of range.").arg(kept.left(40)));
+    r.keptAt = r.keptAt.toUTC();
+
+    const QJsonObject querent = object.value(QStringLiteral("querent")).toObject();
+    r.strName = in.text(querent, QStringLiteral("name"));
+    r.strCountry = in.text(querent, QStringLiteral("country"));
+    r.strQ = in.text(querent, QStringLiteral("question"));
+    r.strDate = in.text(querent, QStringLiteral("birthDay"));
+    r.strMonth = in.text(querent, QStringLiteral("birthMonth"));
+    r.strYear = in.text(querent, QStringLiteral("birthYear"));
+    r.strDOB = in.text(querent, QStringLiteral("birth"));
+    r.spreadName = in.text(QStringLiteral("spreadName"));
+    r.cardCount = in.integer(QStringLiteral("cardCount"), -1, kMaxSpreadPositions);
+    r.minorOnly = in.flag(QStringLiteral("minorOnly"));
+    r.majorOnly = in.flag(QStringLiteral("majorOnly"));
+    r.allowReversed = in.flag(QStringLiteral("allowReversed"));
+    r.startedByAutoCast = in.flag(QStringLiteral("startedByAutoCast"));
+    r.startedByManual = in.flag(QStringLiteral("startedByManual"));
+    r.isManualPick = in.flag(QStringLiteral("isManualPick"));
+    r.spreadListIndex = in.integer(QStringLiteral("spreadListIndex"), 0, 100000);
+    r.drawnCards = in.cards(QStringLiteral("drawnCards"));
+    r.reversedCards = in.cards(QStringLiteral("reversedCards"));
+    r.note = in.text(QStringLiteral("note"));
+
+    const QJsonValue spread = object.value(QStringLiteral("spread"));
+    if (spread.isObject()) {
+        const SpreadFileRead read = SpreadFromFileBytes(QJsonDocument(spread.toObject()).toJson());
+        if (read.spread)
+            r.userSpread = std::make_shared<const SpreadDefinition>(*read.spread);
+        else
+            in.fail(QStringLiteral("Its spread cannot be read: ") + read.error);
+    } else if (!spread.isNull()) {
+        in.fail(QStringLiteral("Its spread cannot be read."));
+    }
+
+    if (object.value(QStringLiteral("report")).isObject())
+        r.report = QJsonDocument(object.value(QStringLiteral("report")).toObject()).toJson(QJsonDocument::Compact);
+    else if (object.value(QStringLiteral("reportBytes")).isString())
+        r.report = QByteArray::fromBase64(object.value(QStringLiteral("reportBytes")).toString().toLatin1());
+    else
+        in.fail(QStringLiteral("It has no report."));
+    if (r.report.size() > kMaxImportReport)
+        in.fail(QStringLiteral("Its report is larger than any Kesto writes."));
+
+    if (in.failed()) {
+        if (error)
+            *error = in.error;
+        return std::nullopt;
+    }
+    return r;
+}
+
+QList<qint64> AllReadingIds(JournalStore &store)
+{
+    QList<qint64> ids;
+    const QList<JournalSummary> rows = store.list();
+    ids.reserve(rows.size());
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        ids.append(it->id);
+    return ids;
+}
+
+TransferResult ExportJournalJson(JournalStore &store, const QList<qint64> &ids, const QString &path,
+                                 const TransferProgress &progress)
+{
+    const QByteArray head = "{\"format\":\"" + kFormat.toUtf8()
+        + "\",\"version\":" + QByteArray::number(kJournalExportVersion) + ",\"count\":" + QByteArray::number(ids.size())
+        + ",\"readings\":[\n";
+    return exportWith(
+        store, ids, path, progress, head,
+        [](const JournalReading &reading, bool last) -> QByteArray {
+            return QJsonDocument(ReadingToJson(reading)).toJson(QJsonDocument::Compact) + (last ? "\n" : ",\n");
+        },
+        "]}\n");
+}
+
+QString CsvCell(const QString &text)
+{
+    QString cell = text;
+    if (!cell.isEmpty()
+        && (cell.front() == u'=' || cell.front() == u'+' || cell.front() == u'-' || cell.front() == u'@'
+            || cell.front() == u'\t' || cell.front() == u'\r'))
+        cell.prepend(u'\'');
+    if (cell.contains(u'"') || cell.contains(u',') || cell.contains(u'\n') || cell.contains(u'\r')
+        || cell.startsWith(u' ') || cell.endsWith(u' ')) {
+        cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        cell = u'"' + cell + u'"';
+    }
+    return cell;
+}
+
+TransferResult ExportJournalCsv(JournalStore &store, const QList<qint64> &ids, const QString &path,
+                                const TransferProgress &progress)
+{
+    const QStringList header{QStringLiteral("Date"),          QStringLiteral("Querent"),  QStringLiteral("Country"),
+                             QStringLiteral("Date of birth"), QStringLiteral("Question"), QStringLiteral("Spread"),
+                             QStringLiteral("Cards came by"), QStringLiteral("Cards"),    QStringLiteral("Note")};
+    auto line = [](const QStringList &cells) -> QByteArray {
+        QStringList quoted;
+        for (const QString &cell : cells)
+            quoted.append(CsvCell(cell));
+        return (quoted.join(u',') + QStringLiteral("\r\n")).toUtf8();
+    };
+    return exportWith(
+        store, ids, path, progress, line(header),
+        [&line](const JournalReading &r, bool) -> QByteArray {
+            QStringList cards;
+            for (CardId card : r.reportedCards())
+                if (IsCatalogueCard(card))
+                    cards.append(CardTitle(card, IsInArray(card, r.reversedCards)));
+            const bool manual = r.isManualPick == FlagTrue || r.startedByManual == FlagTrue;
+            return line({r.keptAt.toLocalTime().toString(Qt::ISODate), r.strName, r.strCountry, r.strDOB, r.strQ,
+                         r.spreadName, manual ? QStringLiteral("manual pick") : QStringLiteral("cast"),
+                         cards.join(QStringLiteral("; ")), r.note});
+        },
+        QByteArray());
+}
+
+TransferResult PreviewJournalJson(JournalStore &store, const QString &path, const TransferProgress &progress)
+{
+    const QSet<QUuid> kept = keptIds(store);
+    return readExport(path, progress, [&kept](const JournalReading &, const QUuid &id, TransferResult &result) {
+        if (!kept.contains(id))
+            ++result.added;
+        return true;
+    });
+}
+
+TransferResult ImportJournalJson(JournalStore &store, const QString &path, const TransferProgress &progress)
+{
+    if (!store.open() || store.isReadOnly()) {
+        TransferResult result;
+        result.error = storeTrouble(store, QStringLiteral("The journal cannot be written."))
+            + QStringLiteral(" Nothing was imported.");
+        return result;
+    }
+    const QSet<QUuid> kept = keptIds(store);
+    if (!store.beginBatch()) {
+        TransferResult result;
+        result.error = storeTrouble(store, QStringLiteral("The journal cannot be written."))
+            + QStringLiteral(" Nothing was imported.");
+        return result;
+    }
+    TransferResult result
+        = readExport(path, progress, [&](const JournalReading &reading, const QUuid &id, TransferResult &r) {
+              if (kept.contains(id))
+                  return true;
+              if (!store.add(reading)) {
+                  r.error = storeTrouble(store, QStringLiteral("A reading could not be added to the journal."))
+                      + QStringLiteral(" Nothing was imported.");
+                  return false;
+              }
+              ++r.added;
+              return true;
+          });
+    if (!result.ok) {
+        store.rollbackBatch();
+        result.added = 0;
+        return result;
+    }
+    if (!store.commitBatch()) {
+        result.ok = false;
+        result.added = 0;
+        result.error = storeTrouble(store, QStringLiteral("The journal could not be written."))
+            + QStringLiteral(" Nothing was imported.");
+    }
+    return result;
+}
+
+} // namespace kesto

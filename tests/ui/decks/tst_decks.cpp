@@ -1,0 +1,221 @@
+#include "findchild.h"
+#include "readingwalk.h"
+
+#include "core/decks/deckpictures.h"
+#include "core/decks/deckstore.h"
+#include "core/journal/journalstore.h"
+#include "core/reading/spreads.h"
+#include "ui/decks/frmdecks.h"
+#include "ui/screens/frmauto.h"
+#include "ui/screens/frmmanual.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kesto;
+using namespace kesto::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A deck of the user's own, made from the built pictures but each card showing the next
+// card's picture, so that it can never be taken for Kesto's own; named by the cards' names.
+void writeShiftedDeck(const QString &folder, int cards = kCardCount)
+{
+    for (CardId id = 0; id < cards; ++id)
+        QVERIFY(QFile::copy(CardPicturePath(qEnvironmentVariable("KESTO_PROGRAM_DIR"), (id + 1) % kCardCount),
+                            folder + u'/' + CardName(id) + u".jpg"_s));
+}
+
+QImage deckPicture(Session &session, CardId card)
+{
+    return rgb32(ReadPictureFile(CardPicturePath(session.cardPictureFolder(), card)));
+}
+
+} // namespace
+
+class TestDecks : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ReadingWalk> w;
+
+    QString importDirectly(const QString &folder, const QString &name)
+    {
+        DeckStore *store = w->session.decks();
+        const DeckImportResult result = store->import(name, folder, SurveyDeckFolder(folder).mapping);
+        return result.deckId;
+    }
+
+private Q_SLOTS:
+    void init() { w = std::make_unique<ReadingWalk>(); }
+    void cleanup() { w.reset(); }
+
+    // From the spread screen's Decks menu: a folder mapped and shown before anything is
+    // written, a cell given another picture, an import cancelled (nothing left) and then
+    // done, the deck renamed and made active; the Celtic Cross cast next shows its pictures.
+    void importChooseAndCast()
+    {
+        QTemporaryDir source, other;
+        writeShiftedDeck(source.path());
+        const QString fixPicture = other.filePath(u"my-fool.jpg"_s);
+        QVERIFY(QFile::copy(CardPicturePath(w->folder.path(), 40), fixPicture));
+
+        frmTarot *tarot = w->toSpreadScreen();
+        child<QAction>(tarot, "mnuChooseDecks")->trigger();
+        QPointer<frmDecks> decks = w->shell.existingDecks();
+        QVERIFY(decks && decks->isVisible());
+
+        w->platform.folderToOpen = source.path();
+        QTest::mouseClick(child<QPushButton>(decks, "cmdChooseFolder"), Qt::LeftButton);
+        auto *grid = child<QTableWidget>(decks, "tblCards");
+        int withPictures = 0;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column)
+                withPictures += grid->item(row, column) && !grid->item(row, column)->icon().isNull() ? 1 : 0;
+        QCOMPARE(withPictures, kCardCount);
+        QVERIFY(child<QPlainTextEdit>(decks, "txtReport")->toPlainText().startsWith(u"78 of 78 cards have a picture; no back."_s));
+        QVERIFY(!w->session.decks() || w->session.decks()->decks().isEmpty());
+
+        // The first cell is The Fool; it takes the picture chosen for it.
+        QCOMPARE(grid->item(0, 0)->text(), u"The Fool"_s);
+        grid->setCurrentCell(0, 0);
+        w->platform.fileToOpen = fixPicture;
+        QTest::mouseClick(child<QPushButton>(decks, "cmdFixCard"), Qt::LeftButton);
+        QVERIFY(grid->item(0, 0)->toolTip().endsWith(fixPicture));
+
+        auto *cancel = child<QPushButton>(decks, "cmdCancelImport");
+        w->platform.onYield = [&] {
+            if (cancel->isEnabled())
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        };
+        QTest::mouseClick(child<QPushButton>(decks, "cmdImport"), Qt::LeftButton);
+        w->platform.onYield = nullptr;
+        DeckStore *store = w->session.decks();
+        QVERIFY(store->decks().isEmpty());
+        QCOMPARE(QDir(store->folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+        QTest::mouseClick(child<QPushButton>(decks, "cmdImport"), Qt::LeftButton);
+        QCOMPARE(store->decks().size(), 1);
+        const QString id = store->decks().first().id;
+        QVERIFY(w->platform.messageTexts().last().contains(u"was imported"_s));
+        auto *list = child<QListWidget>(decks, "lstDecks");
+        QCOMPARE(list->currentItem()->data(Qt::UserRole).toString(), id);
+        child<QLineEdit>(decks, "txtDeckName")->setText(u"Shifted"_s);
+        QTest::mouseClick(child<QPushButton>(decks, "cmdRenameDeck"), Qt::LeftButton);
+        QCOMPARE(store->deck(id)->name, u"Shifted"_s);
+        QTest::mouseClick(child<QPushButton>(decks, "cmdUseDeck"), Qt::LeftButton);
+        QCOMPARE(store->activeId(), id);
+        QCOMPARE(list->currentItem()->text(), u"Shifted (in use)"_s);
+        decks->close();
+
+        const QList<CardId> cards{6, 17, 25, 40, 52, 61, 70, 8, 33, 77};
+        for (CardId card : cards)
+            w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
+        ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, false);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
+        frmAuto *table = w->shell.existingCardTable();
+        QVERIFY(table);
+        QCOMPARE(w->session.reading.deckId, id);
+        for (int i = 0; i < cards.size(); ++i) {
+            const QImage expected
+                = i == 1 ? quarterTurn(deckPicture(w->session, cards[i])) : deckPicture(w->session, cards[i]);
+            QVERIFY2(boxImage(child<QLabel>(table, qPrintable(u"p_%1"_s.arg(i)))) == expected, qPrintable(QString::number(i)));
+        }
+        QVERIFY(deckPicture(w->session, 6) != cardImage(w->folder, 6));
+    }
+
+    // A deck of the major arcana alone reads only "Major Arcana", saying so otherwise; its
+    // own back lies face down in a manual pick.
+    void majorsOnlyDeck()
+    {
+        QTemporaryDir source;
+        writeShiftedDeck(source.path(), kMajorArcanaCount);
+        QVERIFY(QFile::copy(CardPicturePath(w->folder.path(), 50), source.filePath(u"back.jpg"_s)));
+        const QString id = importDirectly(source.path(), u"Trumps"_s);
+        QVERIFY(!id.isEmpty());
+        QVERIFY(w->session.decks()->setActive(id));
+
+        frmTarot *tarot = w->toSpreadScreen();
+        ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, false);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
+        QVERIFY(!w->shell.existingManualPickScreen());
+        QVERIFY(w->platform.messageTexts().last().startsWith(u"The deck \"Trumps\" holds only the major arcana"_s));
+
+        ReadingWalk::choose(tarot, kCelticCross, Deck::Major, false);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdManual"), Qt::LeftButton);
+        frmManual *manual = w->shell.existingManualPickScreen();
+        QVERIFY(manual);
+        const QImage back = rgb32(ReadPictureFile(w->session.decks()->backPicturePath(id)));
+        QCOMPARE(back.size(), kCardBackPictureSize);
+        QCOMPARE(boxImage(child<QLabel>(manual, "p_0")), back);
+    }
+
+    // A kept reading remembers its deck: reopened with another deck in use it shows its own
+    // pictures; once its deck is deleted it shows Kesto's own, saying so.
+    void keptReadingReopensWithItsDeck()
+    {
+        QTemporaryDir source;
+        writeShiftedDeck(source.path());
+        const QString id = importDirectly(source.path(), u"Shifted"_s);
+        QVERIFY(w->session.decks()->setActive(id));
+        const QList<CardId> cards{3, 17, 25, 40, 52, 61, 70, 8, 33, 77};
+        for (CardId card : cards)
+            w->platform.queueFractions({fractionFor(card, subsetOf(Deck::Whole))});
+        frmTarot *tarot = w->toSpreadScreen();
+        ReadingWalk::choose(tarot, kCelticCross, Deck::Whole, false);
+        QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
+        const QList<JournalSummary> kept = w->session.journal.store()->list();
+        QCOMPARE(kept.size(), 1);
+        const QImage deckCard = rgb32(ReadPictureFile(CardPicturePath(w->session.decks()->pictureFolder(id), 3)));
+
+        QVERIFY(w->session.decks()->setActive(QString()));
+        QVERIFY(w->shell.reopenReading(kept.first().id));
+        QCOMPARE(w->session.reading.deckId, id);
+        QCOMPARE(boxImage(child<QLabel>(w->shell.existingCardTable(), "p_0")), deckCard);
+
+        QVERIFY(w->session.decks()->remove(id));
+        const int messages = w->platform.messages.size();
+        QVERIFY(w->shell.reopenReading(kept.first().id));
+        QCOMPARE(w->platform.messages.size(), messages + 1);
+        QVERIFY(w->platform.messageTexts().last().contains(u"has been deleted"_s));
+        QCOMPARE(boxImage(child<QLabel>(w->shell.existingCardTable(), "p_0")), cardImage(w->folder, 3));
+    }
+
+    // Delete asks first; the active deck deleted gives Kesto's own deck back.
+    void deleteAsks()
+    {
+        QTemporaryDir source;
+        writeShiftedDeck(source.path(), kMajorArcanaCount);
+        const QString id = importDirectly(source.path(), u"Trumps"_s);
+        DeckStore *store = w->session.decks();
+        QVERIFY(store->setActive(id));
+        w->shell.showDecks();
+        frmDecks *decks = w->shell.existingDecks();
+        QSignalSpy changed(decks, &frmDecks::activeDeckChanged);
+        auto *list = child<QListWidget>(decks, "lstDecks");
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), u"Kesto's own deck"_s);
+        list->setCurrentRow(1);
+        w->platform.answers = {MessageAnswer::No};
+        QTest::mouseClick(child<QPushButton>(decks, "cmdDeleteDeck"), Qt::LeftButton);
+        QCOMPARE(w->platform.messages.last().buttons, MessageButtons::YesNoDefaultNo);
+        QVERIFY(store->deck(id));
+        w->platform.answers = {MessageAnswer::Yes};
+        QTest::mouseClick(child<QPushButton>(decks, "cmdDeleteDeck"), Qt::LeftButton);
+        QVERIFY(!store->deck(id));
+        QCOMPARE(store->activeId(), QString());
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), u"Kesto's own deck (in use)"_s);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(QFileInfo::exists(source.filePath(u"Death.jpg"_s)));
+    }
+};
+
+QTEST_MAIN(TestDecks)
+#include "tst_decks.moc"
