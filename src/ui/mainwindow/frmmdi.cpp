@@ -430,18 +430,9 @@ void frmMDI::buildMenus()
         if (const JournalReading *reading = shownReading())
             ExportReadingPdfAsked(this, m_shell.platform(), *reading);
     });
-    // Spreads: the user's own spreads, designed in a window of their own.
-    mnuSpreads = menuBar()->addMenu(QStringLiteral("&Spreads"));
-    mnuSpreads->setObjectName(QStringLiteral("mnuSpreads"));
-    QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
-    mnuSpreads->addAction(mnuDesignSpreads);
-    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_shell.showSpreadDesigner(); });
-    // Decks: the user's own decks, imported and chosen in a window of their own.
-    QMenu *mnuDecks = menuBar()->addMenu(QStringLiteral("&Decks"));
-    mnuDecks->setObjectName(QStringLiteral("mnuDecks"));
-    QAction *mnuChooseDecks = makeAction(QStringLiteral("mnuChooseDecks"), QStringLiteral("&Decks..."), this);
-    mnuDecks->addAction(mnuChooseDecks);
-    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_shell.showDecks(); });
+    // Spreads and Decks: the user's own spreads and decks, each in a window of its own.
+    mnuSpreads = addSpreadAndDeckMenus(
+        this, [this] { m_shell.showSpreadDesigner(); }, [this] { m_shell.showDecks(); });
     // View: the card table's zoom, after the program's own menus and only in the reading
     // arrangement. The card table connects the entries to itself.
     mnuView = menuBar()->addMenu(QStringLiteral("&View"));

@@ -196,18 +196,9 @@ void frmTarot::buildMenus()
     addMakerMenus(this, MakerMenuWording::Standard, m_shell.platform(),
                   [this] { frmAbout::showModal(m_shell.platform(), this); });
 
-    // The user's own spreads are designed in a window of their own, after the screen's menus.
-    QMenu *mnuSpreads = menuBar()->addMenu(QStringLiteral("&Spreads"));
-    mnuSpreads->setObjectName(QStringLiteral("mnuSpreads"));
-    QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
-    mnuSpreads->addAction(mnuDesignSpreads);
-    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_shell.showSpreadDesigner(); });
-    // Decks: the user's own decks, imported and chosen in a window of their own.
-    QMenu *mnuDecks = menuBar()->addMenu(QStringLiteral("&Decks"));
-    mnuDecks->setObjectName(QStringLiteral("mnuDecks"));
-    QAction *mnuChooseDecks = makeAction(QStringLiteral("mnuChooseDecks"), QStringLiteral("&Decks..."), this);
-    mnuDecks->addAction(mnuChooseDecks);
-    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_shell.showDecks(); });
+    // The user's own spreads and decks, each in a window of its own, after the screen's menus.
+    addSpreadAndDeckMenus(
+        this, [this] { m_shell.showSpreadDesigner(); }, [this] { m_shell.showDecks(); });
 
     connect(mnuManual, &QAction::triggered, this, &frmTarot::cmdManual_Click);
     connect(mnuAutoCast, &QAction::triggered, this, &frmTarot::cmdAuto_Click);
