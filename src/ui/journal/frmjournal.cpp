@@ -7,6 +7,7 @@
 #include "core/journal/journalmodel.h"
 #include "ui/journal/readingsheet.h"
 #include "ui/shell/screennavigator.h"
+#include "ui/widgets/screenwindow.h"
 #include "ui/widgets/twipsplacement.h"
 
 #include <QCheckBox>
@@ -30,11 +31,7 @@ namespace kesto {
 frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
     : QWidget(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
-    setObjectName(QStringLiteral("frmJournal"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlag(Qt::Window);
-    setWindowTitle(QStringLiteral("Reading Journal"));
-    setFont(QFont(QStringLiteral("Verdana"), 8));
+    dressOwnWindow(this, QStringLiteral("frmJournal"), QStringLiteral("Reading Journal"));
 
     auto *filterLabel = new QLabel(QStringLiteral("&Find:"), this);
     txtFilter = new QLineEdit(this);
@@ -84,7 +81,7 @@ frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &na
     lstFollowUps->setColumnWidth(0, 100);
     lstFollowUps->setMaximumHeight(90);
     lblFollowUps->setBuddy(lstFollowUps);
-    dtpFollowUp = new QDateEdit(m_shell.platform().today(), this);
+    dtpFollowUp = new QDateEdit(m_platform.today(), this);
     dtpFollowUp->setObjectName(QStringLiteral("dtpFollowUp"));
     dtpFollowUp->setAccessibleName(QStringLiteral("Date of the follow-up"));
     dtpFollowUp->setCalendarPopup(true);
@@ -162,7 +159,7 @@ frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &na
     connect(m_model, &JournalListModel::countsChanged, this, &frmJournal::updateStatus);
     connect(chkAwaiting, &QCheckBox::toggled, this, [this](bool on) {
         const qint64 keep = selectedId();
-        m_model->setAwaitingAt(on ? m_shell.platform().today().startOfDay(Qt::UTC) : QDateTime());
+        m_model->setAwaitingAt(on ? m_platform.today().startOfDay(Qt::UTC) : QDateTime());
         afterListChange(keep);
     });
     connect(lstFollowUps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
@@ -257,7 +254,7 @@ void frmJournal::showSelectedNote()
     if (id == m_noteId && id != 0)
         return;
     // Another reading: its follow-ups, and the editor ready for a new one.
-    dtpFollowUp->setDate(m_shell.platform().today());
+    dtpFollowUp->setDate(m_platform.today());
     txtFollowUp->clear();
     m_noteId = id;
     const JournalSummary *r = m_model->summary(m_model->rowOf(id));
@@ -326,7 +323,7 @@ void frmJournal::cmdRemoveFollowUp_Click()
     const qint64 followUp = selectedFollowUp();
     if (!journal || followUp == 0 || journal->isReadOnly())
         return;
-    if (m_shell.platform().message(QStringLiteral("Remove this follow-up?"), MessageIcon::Question,
+    if (m_platform.message(QStringLiteral("Remove this follow-up?"), MessageIcon::Question,
                                    MessageButtons::YesNoDefaultNo)
         != MessageAnswer::Yes)
         return;

@@ -10,6 +10,7 @@
 #include "core/reading/layouts.h"
 #include "core/rotation/cardturner.h"
 #include "core/journal/journalmodel.h"
+#include "ui/widgets/designfont.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -167,9 +168,8 @@ void paintCardTable(QPainter &painter, const CardTablePieces &pieces, const QRec
     painter.scale(target.width() / pieces.size.width(), target.height() / pieces.size.height());
     painter.fillRect(QRect(QPoint(0, 0), pieces.size), kTableColour);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QFont numberFont(QStringLiteral("Arial Black"));
+    QFont numberFont = numberPlateFont();
     numberFont.setPixelSize(18);
-    numberFont.setWeight(QFont::Black);
     painter.setFont(numberFont);
     for (const CardTablePieces::Card &card : pieces.cards) {
         if (!card.picture.isNull())
@@ -294,8 +294,7 @@ int PaintReadingSheet(QPagedPaintDevice &device, Platform &platform, const Journ
     // Widths from the fonts' own design, not from glyphs fitted to a screen's pixels.
     document.setUseDesignMetrics(true);
     document.setDocumentMargin(0);
-    QFont body(QStringLiteral("Verdana"));
-    body.setPointSizeF(10);
+    QFont body = designFont(10);
     spellOut(body);
     document.setDefaultFont(body);
     document.setPageSize(QSizeF(width, pageHeight));

@@ -9,6 +9,7 @@
 #include "core/session/session.h"
 #include "core/reading/report.h"
 #include "core/journal/reportdocument.h"
+#include "ui/widgets/designfont.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/twipsplacement.h"
 #include "ui/widgets/actions.h"
@@ -113,12 +114,11 @@ void runSteps(std::initializer_list<std::function<bool()>> steps)
 } // namespace
 
 frmMDI::frmMDI(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
-    : QMainWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
+    : ScreenWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
-    setObjectName(QStringLiteral("frmMDI"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(maker::windowTitle());
-    setFont(QFont(QStringLiteral("Verdana"), 8));
+    dressWindow(this, QStringLiteral("frmMDI"), maker::windowTitle());
+    setEndProgram([this] { m_nav.EndProgram(); });
+    setFont(designFont(8));
     // The panels are part of the frame, not movable tool windows: no toggling menu.
     setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -248,7 +248,7 @@ void frmMDI::buildPanels()
                                           "If it has helped you, please consider a small donation."),
                            picTop2);
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
-    lblNotice->setFont(QFont(QStringLiteral("Verdana"), 8, QFont::Bold));
+    lblNotice->setFont(designFont(8, QFont::Bold));
     lblNotice->setWordWrap(true);
     place(lblNotice, 120, 90, 9600, 465);
     cmdDonate1 = new QPushButton(QStringLiteral("&Donate"), picTop2);
@@ -259,7 +259,7 @@ void frmMDI::buildPanels()
     // picTop: the querent, read-only.
     picTop = makePanel(QStringLiteral("picTop"), kDesignWidth, 915, client);
     picTop->setFixedHeight(px(this, 915));
-    const QFont verdana(QStringLiteral("Verdana"), 8);
+    const QFont verdana = designFont(8);
     auto field = [&](QLabel *&label, const QString &labelName, const QString &caption, QLineEdit *&box,
                      const QString &boxName, int left, int top, int labelWidth, int boxWidth) {
         label = new QLabel(caption, picTop);
@@ -309,9 +309,7 @@ void frmMDI::buildPanels()
     rtbDisp1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                       | Qt::LinksAccessibleByMouse);
     {
-        QFont displayFont(QStringLiteral("Verdana"));
-        displayFont.setPointSizeF(8.5);
-        rtbDisp1->document()->setDefaultFont(displayFont);
+        rtbDisp1->document()->setDefaultFont(designFont(8.5));
         rtbDisp1->setPlainText(QStringLiteral("RichTextBox1"));
     }
     place(rtbDisp1, 0, 0, 3645, 8875);
@@ -342,7 +340,7 @@ void frmMDI::buildPanels()
     lblFullBrand->setWordWrap(false);
     place(lblFullBrand, 120, 345, 10800, 255);
     for (LinkLabel *label : {lblCobrand, lblFullBrand}) {
-        QFont f(QStringLiteral("Verdana"), 8);
+        QFont f = designFont(8);
         f.setUnderline(true);
         label->setFont(f);
         QPalette pal = label->palette();
@@ -433,18 +431,9 @@ void frmMDI::buildMenus()
         if (const JournalReading *reading = shownReading())
             ExportReadingPdfAsked(this, m_platform, *reading);
     });
-    // Spreads: the user's own spreads, designed in a window of their own.
-    mnuSpreads = menuBar()->addMenu(QStringLiteral("&Spreads"));
-    mnuSpreads->setObjectName(QStringLiteral("mnuSpreads"));
-    QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
-    mnuSpreads->addAction(mnuDesignSpreads);
-    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_nav.showSpreadDesigner(); });
-    // Decks: the user's own decks, imported and chosen in a window of their own.
-    QMenu *mnuDecks = menuBar()->addMenu(QStringLiteral("&Decks"));
-    mnuDecks->setObjectName(QStringLiteral("mnuDecks"));
-    QAction *mnuChooseDecks = makeAction(QStringLiteral("mnuChooseDecks"), QStringLiteral("&Decks..."), this);
-    mnuDecks->addAction(mnuChooseDecks);
-    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_nav.showDecks(); });
+    // Spreads and Decks: the user's own spreads and decks, each in a window of its own.
+    mnuSpreads = addSpreadAndDeckMenus(
+        this, [this] { m_nav.showSpreadDesigner(); }, [this] { m_nav.showDecks(); });
     // View: the card table's zoom, after the program's own menus and only in the reading
     // arrangement. The card table connects the entries to itself.
     mnuView = menuBar()->addMenu(QStringLiteral("&View"));
@@ -676,16 +665,14 @@ void frmMDI::closeEvent(QCloseEvent *event)
 {
     MDIForm_Unload();
     mdiArea->closeAllSubWindows();
-    m_close.accept(event, [this] { m_nav.EndProgram(); });
+    ScreenWindow::closeEvent(event);
 }
-
-void frmMDI::closeForNavigation() { m_close.navigate(this); }
 
 void frmMDI::cmdExit_Click() { close(); }
 
 void frmMDI::cmdRestart_Click()
 {
-    m_close.navigate(this);
+    closeForNavigation();
     m_nav.showModeScreen();
 }
 

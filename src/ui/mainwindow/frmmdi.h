@@ -1,7 +1,7 @@
 #pragma once
 #include "core/journal/journalstore.h"
 #include "core/reading/currentreading.h"
-#include "ui/widgets/screenclose.h"
+#include "ui/widgets/screenwindow.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -34,7 +34,7 @@ class WebWindowsInterface;
 // dictionary's browser windows. Six panels are docked around the client area; which of them
 // show depends on the mode (reading or dictionary arrangement). The window is never shown on
 // its own: it becomes visible with its first child window.
-class frmMDI : public QMainWindow
+class frmMDI : public ScreenWindow<QMainWindow>
 {
     Q_OBJECT
 public:
@@ -104,9 +104,6 @@ public:
     // active.
     void showDictionaryEntry(const QString &link);
     void showArticle(const QString &topic);
-
-    // Closes the window as a step to another screen: the program goes on.
-    void closeForNavigation();
 
     void cmdExit_Click();
     void cmdRestart_Click();
@@ -227,7 +224,6 @@ private:
     std::unique_ptr<MdiBrowserHost> m_browserHost;
     std::unique_ptr<WebWindowsInterface> m_webWindows;
     bool m_webModuleTroubleTold = false;
-    ScreenClose m_close;
     std::optional<JournalReading> m_shownReading;
 };
 

@@ -5,6 +5,7 @@
 #include "core/dictionary/dictstore.h"
 #include "core/session/session.h"
 #include "ui/mainwindow/frmpb.h"
+#include "ui/widgets/designfont.h"
 #include "ui/widgets/twipsplacement.h"
 
 #include <QEvent>
@@ -96,7 +97,7 @@ void KeywordPanel::buildControls()
     place(Label5, 60, 1080, 2805, 255);
     txtKey = new QLineEdit(this);
     txtKey->setObjectName(QStringLiteral("txtKey"));
-    txtKey->setFont(QFont(QStringLiteral("Verdana"), 8));
+    txtKey->setFont(designFont(8));
     place(txtKey, 0, 1365, 2850, 315);
     Label5->setBuddy(txtKey);
     cmdSearch = new QPushButton(QStringLiteral("&Search"), this);

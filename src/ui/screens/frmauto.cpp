@@ -6,6 +6,8 @@
 #include "core/platform/regularfile.h"
 #include "core/session/session.h"
 #include "core/platform/maker.h"
+#include "ui/widgets/designfont.h"
+#include "ui/widgets/screenwindow.h"
 #include "ui/widgets/twipsplacement.h"
 #include "ui/widgets/castinputguard.h"
 #include "ui/widgets/keyboard.h"
@@ -33,7 +35,6 @@
 #include <cmath>
 #include <functional>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 
 namespace kesto {
@@ -44,7 +45,6 @@ namespace {
 const QColor kTableColour(0x1F, 0x4D, 0x36);
 const QColor kNumberPlateColour(0x2E, 0x1F, 0x5E);
 const QColor kNumberColour(0xF5, 0xD7, 0x6E);
-const QColor kFocusColour(0xFF, 0x8C, 0x00);
 
 // The number label inside a box, at the box's top-left corner.
 constexpr int kLabelWidth = kNumberPlateWidthTwips;
@@ -83,14 +83,8 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QLabel::paintEvent(event);
-        if (!hasFocus())
-            return;
-        // A bright band with a dark edge inside, to be seen on light and dark pictures alike.
-        QPainter painter(this);
-        painter.setPen(QPen(kFocusColour, 4));
-        painter.drawRect(QRectF(rect()).adjusted(2, 2, -2, -2));
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5));
+        // A wide band, to be seen on a whole card picture.
+        paintOwnFocusFrame(this, FocusFrameLook{4, true});
     }
 };
 
@@ -106,9 +100,7 @@ QImage LoadCardPicture(Session &session, CardId card, qreal devicePixelRatio)
 frmAuto::frmAuto(Session &session, Platform &platform, QWidget *parent)
     : QWidget(parent), m_session(session), m_platform(platform)
 {
-    setObjectName(QStringLiteral("frmAuto"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(maker::cardTableTitle());
+    dressWindow(this, QStringLiteral("frmAuto"), maker::cardTableTitle());
     setAccessibleName(QStringLiteral("Card table"));
     m_tableSize = QSize(px(this, kClientWidth), px(this, kClientHeight));
     setFixedSize(m_tableSize);
@@ -119,11 +111,8 @@ frmAuto::frmAuto(Session &session, Platform &platform, QWidget *parent)
         setPalette(pal);
     }
 
-    QFont numberFont(QStringLiteral("Arial Black"));
-    numberFont.setPointSizeF(14.25);
-    // Where Arial Black is missing its substitute is drawn as heavy as it goes.
-    numberFont.setWeight(QFont::Black);
-    m_numberFont = numberFont;
+    m_numberFont = numberPlateFont();
+    m_numberFont.setPointSizeF(14.25);
 
     ensureBoxes(kBoxCount);
 

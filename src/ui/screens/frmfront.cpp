@@ -4,6 +4,7 @@
 #include "core/platform/regularfile.h"
 #include "core/session/session.h"
 #include "core/reading/deck.h"
+#include "ui/widgets/designfont.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/twipsplacement.h"
 #include "ui/widgets/screenwindow.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <QEvent>
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -40,90 +40,73 @@ constexpr int kClientHeight = 5640;
 } // namespace
 
 frmFront::frmFront(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
-    : QMainWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
+    : ScreenWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
     QWidget *client = dressScreenWindow(this, QStringLiteral("frmFront"), QStringLiteral("frontClient"), kClientWidth,
                                         kClientHeight);
-
-    const QFont labelFont(QStringLiteral("Verdana"), 8, QFont::Bold);
-    const QFont boxFont(QStringLiteral("Verdana"), 8);
+    setEndProgram([this] { m_nav.EndProgram(); });
 
     // The first card of the catalogue (r0.jpg) beside the querent's details.
-    Image1 = new QLabel(client);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = makeControl<QLabel>(client, QStringLiteral("Image1"), {240, 240, 1800, 3120});
     Image1->setFrameShape(QFrame::Panel);
     Image1->setFrameShadow(QFrame::Sunken);
     Image1->setAlignment(Qt::AlignCenter);
-    place(Image1, 240, 240, 1800, 3120);
     showPicture();
 
-    auto makeLabel = [&](QLabel *&label, const QString &name, const QString &caption, int top) {
-        label = new QLabel(caption, client);
-        label->setObjectName(name);
-        label->setFont(labelFont);
-        place(label, 2280, top + 45, 1320, 255);
+    // Each field's caption at its left, in bold, a little below the field's top.
+    auto makeCaption = [&](const QString &name, const QString &caption, int top) {
+        auto *label = makeControl<QLabel>(client, name, {2280, top + 45, 1320, 255}, caption);
+        label->setFont(designFont(8, QFont::Bold));
+        return label;
     };
-    makeLabel(lblName, QStringLiteral("lblName"), QStringLiteral("Name"), 240);
-    txtName = new QLineEdit(client);
-    txtName->setObjectName(QStringLiteral("txtName"));
-    txtName->setFont(boxFont);
-    place(txtName, 3600, 240, 3960, 345);
+    // The boxes the querent types into, in the plain design font.
+    auto withBoxFont = [](auto *box) {
+        box->setFont(designFont(8));
+        return box;
+    };
+    lblName = makeCaption(QStringLiteral("lblName"), QStringLiteral("Name"), 240);
+    txtName = withBoxFont(makeControl<QLineEdit>(client, QStringLiteral("txtName"), {3600, 240, 3960, 345}));
 
-    makeLabel(lblAge, QStringLiteral("lblAge"), QStringLiteral("Date of Birth"), 720);
-    auto makeCombo = [&](QComboBox *&combo, const QString &name, int left, int width) {
-        combo = new QComboBox(client);
-        combo->setObjectName(name);
-        combo->setFont(boxFont);
+    lblAge = makeCaption(QStringLiteral("lblAge"), QStringLiteral("Date of Birth"), 720);
+    auto makeCombo = [&](const QString &name, int left, int width) {
+        auto *combo = withBoxFont(makeControl<QComboBox>(client, name, {left, 720, width, 345}));
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         // What is typed stays as typed: no completion from the items.
         combo->setCompleter(nullptr);
         combo->setMaxVisibleItems(12);
-        place(combo, left, 720, width, 345);
+        return combo;
     };
-    makeCombo(cmbMonth, QStringLiteral("cmbMonth"), 3600, 1680);
-    makeCombo(cmbDate, QStringLiteral("cmbDate"), 5340, 900);
-    makeCombo(cmbYear, QStringLiteral("cmbYear"), 6300, 1260);
+    cmbMonth = makeCombo(QStringLiteral("cmbMonth"), 3600, 1680);
+    cmbDate = makeCombo(QStringLiteral("cmbDate"), 5340, 900);
+    cmbYear = makeCombo(QStringLiteral("cmbYear"), 6300, 1260);
 
-    makeLabel(lblCountry, QStringLiteral("lblCountry"), QStringLiteral("Country"), 1200);
-    txtCountry = new QLineEdit(client);
-    txtCountry->setObjectName(QStringLiteral("txtCountry"));
-    txtCountry->setFont(boxFont);
-    place(txtCountry, 3600, 1200, 3960, 345);
+    lblCountry = makeCaption(QStringLiteral("lblCountry"), QStringLiteral("Country"), 1200);
+    txtCountry = withBoxFont(makeControl<QLineEdit>(client, QStringLiteral("txtCountry"), {3600, 1200, 3960, 345}));
 
-    makeLabel(lblQuestion, QStringLiteral("lblQuestion"), QStringLiteral("Question"), 1680);
-    txtQuestion = new QPlainTextEdit(client);
-    txtQuestion->setObjectName(QStringLiteral("txtQuestion"));
-    txtQuestion->setFont(boxFont);
+    lblQuestion = makeCaption(QStringLiteral("lblQuestion"), QStringLiteral("Question"), 1680);
+    txtQuestion
+        = withBoxFont(makeControl<QPlainTextEdit>(client, QStringLiteral("txtQuestion"), {3600, 1680, 3960, 1680}));
     txtQuestion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtQuestion->setTabChangesFocus(true);
-    place(txtQuestion, 3600, 1680, 3960, 1680);
 
     // One row under the question, from left to right Exit, Reset, Back, Next.
-    auto makeButton = [&](QPushButton *&button, const QString &name, const QString &caption, int left) {
-        button = new QPushButton(caption, client);
-        button->setObjectName(name);
-        place(button, left, 3600, 915, 405);
+    auto makeButton = [&](const QString &name, const QString &caption, int left) {
+        return makeControl<QPushButton>(client, name, {left, 3600, 915, 405}, caption);
     };
-    makeButton(cmdCancel, QStringLiteral("cmdCancel"), QStringLiteral("&Exit"), 3600);
-    makeButton(cmdReset, QStringLiteral("cmdReset"), QStringLiteral("&Reset"), 4615);
-    makeButton(cmdBack, QStringLiteral("cmdBack"), QStringLiteral("&Back"), 5630);
-    makeButton(cmdNext, QStringLiteral("cmdNext"), QStringLiteral("&Next"), 6645);
+    cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("&Exit"), 3600);
+    cmdReset = makeButton(QStringLiteral("cmdReset"), QStringLiteral("&Reset"), 4615);
+    cmdBack = makeButton(QStringLiteral("cmdBack"), QStringLiteral("&Back"), 5630);
+    cmdNext = makeButton(QStringLiteral("cmdNext"), QStringLiteral("&Next"), 6645);
     cmdNext->setDefault(true);
 
-    Label6 = makeForumLink(client);
-    Label6->setObjectName(QStringLiteral("Label6"));
-    place(Label6, 240, 4260, 7320, 255);
-    lblFullBrand = new LinkLabel(QStringLiteral("Home Business Opportunity: get Kesto fully branded with your own "
-                                                "name and web site. Click here for more details."),
-                                 client);
-    lblFullBrand->setObjectName(QStringLiteral("lblFullBrand"));
-    place(lblFullBrand, 240, 4620, 7320, 435);
-    lblCobrand = new LinkLabel(QStringLiteral("Put your web address on Kesto and give it to your visitors. "
-                                              "Click here for more info on co-branding."),
-                               client);
-    lblCobrand->setObjectName(QStringLiteral("lblCobrand"));
-    place(lblCobrand, 240, 5100, 7320, 435);
+    Label6 = placeControl(makeForumLink(client), QStringLiteral("Label6"), {240, 4260, 7320, 255});
+    lblFullBrand = makeControl<LinkLabel>(client, QStringLiteral("lblFullBrand"), {240, 4620, 7320, 435},
+                                          QStringLiteral("Home Business Opportunity: get Kesto fully branded with "
+                                                         "your own name and web site. Click here for more details."));
+    lblCobrand = makeControl<LinkLabel>(client, QStringLiteral("lblCobrand"), {240, 5100, 7320, 435},
+                                        QStringLiteral("Put your web address on Kesto and give it to your visitors. "
+                                                       "Click here for more info on co-branding."));
     for (LinkLabel *label : {Label6, lblFullBrand, lblCobrand})
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
@@ -150,6 +133,7 @@ frmFront::frmFront(Session &session, Platform &platform, ScreenNavigator &naviga
 
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setCentring(CentreFit::ToContents, txtName);
 }
 
 void frmFront::buildMenus()
@@ -192,12 +176,6 @@ void frmFront::Form_Load()
     cmbDate->setCurrentIndex(0);
     cmbMonth->setCurrentIndex(0);
     cmbYear->setCurrentIndex(80);
-}
-
-void frmFront::showCentred()
-{
-    kesto::showCentred(this);
-    txtName->setFocus();
 }
 
 bool frmFront::isAcceptedCharacter(QChar c)
@@ -288,13 +266,6 @@ void frmFront::cmdCancel_Click() { close(); }
 void frmFront::Label6_Click() { OpenMakerPage(m_platform, page::home); }
 void frmFront::lblFullBrand_Click() { OpenMakerPage(m_platform, page::fullyBranded); }
 void frmFront::lblCobrand_Click() { OpenMakerPage(m_platform, page::coBrand); }
-
-void frmFront::closeForNavigation() { m_close.navigate(this); }
-
-void frmFront::closeEvent(QCloseEvent *event)
-{
-    m_close.accept(event, [this] { m_nav.EndProgram(); });
-}
 
 void frmFront::showPicture()
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/widgets/screenclose.h"
+#include "ui/widgets/screenwindow.h"
 #include <QMainWindow>
 
 class QAction;
@@ -19,7 +19,7 @@ struct Session;
 
 // The querent details screen: name, date of birth, country and question of the person the
 // reading is for. Next stores them in the current reading and moves on to the spread screen.
-class frmFront : public QMainWindow
+class frmFront : public ScreenWindow<QMainWindow>
 {
     Q_OBJECT
 public:
@@ -27,7 +27,6 @@ public:
 
     // Fills the three date boxes and selects 1 January 1980.
     void Form_Load();
-    void showCentred();
 
     void cmdNext_Click();
     void cmdReset_Click();
@@ -67,12 +66,7 @@ private:
     QAction *mnuBack = nullptr;
     QAction *mnuExit = nullptr;
 
-public:
-    // Closes the screen as a step to another one: the program goes on.
-    void closeForNavigation();
-
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // On a screen of another device pixel ratio the card picture is shown at its size.
     bool event(QEvent *event) override;
@@ -90,7 +84,6 @@ private:
     Session &m_session;
     Platform &m_platform;
     ScreenNavigator &m_nav;
-    ScreenClose m_close;
     // The device pixel ratio Image1's picture was made for.
     qreal m_pictureRatio = 1.0;
 };

@@ -10,6 +10,7 @@
 #include "core/reading/laidreading.h"
 #include "core/reading/placement.h"
 #include "ui/widgets/linklabel.h"
+#include "ui/widgets/waitpanel.h"
 #include "ui/widgets/twipsplacement.h"
 #include "ui/widgets/screenwindow.h"
 #include "ui/widgets/actions.h"
@@ -24,12 +25,10 @@
 
 #include <QEvent>
 #include <QAction>
-#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QPainter>
 #include <QPointer>
 #include <QLayout>
 #include <QMenu>
@@ -53,44 +52,35 @@ constexpr int kClientHeight = 6360;
 // The face-down table: 13 columns, 6 rows of 350 x 600 twip boxes.
 constexpr int kColumns = 13;
 
-// The colour of the focus frame around a face-down card.
-const QColor kFocusColour(0xFF, 0x8C, 0x00);
-
 } // namespace
 
 void FaceDownBox::paintEvent(QPaintEvent *event)
 {
     ClickableLabel::paintEvent(event);
-    if (!hasFocus())
-        return;
-    QPainter painter(this);
-    painter.setPen(QPen(kFocusColour, 3));
-    painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    paintOwnFocusFrame(this, FocusFrameLook{3, false});
 }
 
 frmManual::frmManual(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
-    : QMainWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
+    : ScreenWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
     QWidget *client = dressScreenWindow(this, QStringLiteral("frmManual"), QStringLiteral("manualClient"), kClientWidth,
                                         kClientHeight);
+    setEndProgram([this] { m_nav.EndProgram(); });
 
-    fraPictures = new QFrame(client);
-    fraPictures->setObjectName(QStringLiteral("fraPictures"));
+    fraPictures = makeControl<QFrame>(client, QStringLiteral("fraPictures"), {2520, 540, 5055, 4035});
     fraPictures->setFrameShape(QFrame::Box);
     fraPictures->setFrameShadow(QFrame::Sunken);
-    place(fraPictures, 2520, 540, 5055, 4035);
 
     for (int i = 0; i < kFaceDownCount; ++i) {
-        auto *box = new FaceDownBox(fraPictures);
+        const int column = i % kColumns;
+        const int row = i / kColumns;
+        auto *box = makeControl<FaceDownBox>(fraPictures, QStringLiteral("p_") + QString::number(i),
+                                             {90 + 375 * column, 180 + 630 * row, 350, 600});
         DrawsOwnFocusFrame(box);
-        box->setObjectName(QStringLiteral("p_") + QString::number(i));
         box->setFrameShape(QFrame::Panel);
         box->setFrameShadow(QFrame::Sunken);
         box->setLineWidth(1);
         box->setAlignment(Qt::AlignCenter);
-        const int column = i % kColumns;
-        const int row = i / kColumns;
-        place(box, 90 + 375 * column, 180 + 630 * row, 350, 600);
         connect(box, &ClickableLabel::clicked, this, [this, i] { p_Click(i); });
         box->setFocusPolicy(Qt::StrongFocus);
         box->installEventFilter(this);
@@ -99,72 +89,38 @@ frmManual::frmManual(Session &session, Platform &platform, ScreenNavigator &navi
 
     showCardBacks();
 
-    picManual = new QLabel(client);
-    picManual->setObjectName(QStringLiteral("picManual"));
+    picManual = makeControl<QLabel>(client, QStringLiteral("picManual"), {90, 480, 2415, 4095});
     picManual->setFrameShape(QFrame::Panel);
     picManual->setFrameShadow(QFrame::Sunken);
     picManual->setAlignment(Qt::AlignCenter);
-    place(picManual, 90, 480, 2415, 4095);
 
-    txtDisp = new QPlainTextEdit(client);
-    txtDisp->setObjectName(QStringLiteral("txtDisp"));
+    txtDisp = makeControl<QPlainTextEdit>(client, QStringLiteral("txtDisp"), {90, 4620, 7395, 1245});
     txtDisp->setReadOnly(true);
     txtDisp->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     txtDisp->setTabChangesFocus(true);
     txtDisp->setAccessibleName(QStringLiteral("Next position"));
-    place(txtDisp, 90, 4620, 7395, 1245);
 
-    picMessage = new QFrame(client);
-    picMessage->setObjectName(QStringLiteral("picMessage"));
-    picMessage->setFrameShape(QFrame::Panel);
-    picMessage->setFrameShadow(QFrame::Raised);
-    picMessage->setLineWidth(2);
-    picMessage->setAutoFillBackground(true);
-    {
-        QPalette pal = picMessage->palette();
-        pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
-        picMessage->setPalette(pal);
-    }
-    place(picMessage, 1133, 2693, 5295, 975);
-    const QFont waitFont(QStringLiteral("Verdana"), 9, QFont::Bold);
-    Label1 = new QLabel(QStringLiteral("Please Wait ..."), picMessage);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    place(Label1, 60, 540, 5175, 315);
-    // Two labels with the same text at the same place, as the panel was designed.
-    Label2 = new QLabel(QStringLiteral("Kesto is generating the Tarot result...."), picMessage);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    place(Label2, 60, 150, 5175, 315);
-    Label3 = new QLabel(QStringLiteral("Kesto is generating the Tarot result...."), picMessage);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    place(Label3, 60, 150, 5175, 315);
-    for (QLabel *label : {Label1, Label2, Label3}) {
-        label->setFont(waitFont);
-        label->setAlignment(Qt::AlignCenter);
-    }
-    picMessage->hide();
+    picMessage = makeControl<WaitPanel>(client, QStringLiteral("picMessage"), {1133, 2693, 5295, 975});
+    Label1 = picMessage->addLine(QStringLiteral("Label1"), QStringLiteral("Please Wait ..."), {60, 540, 5175, 315});
+    // Two lines with the same text at the same place, as the panel was designed.
+    Label2 = picMessage->addLine(QStringLiteral("Label2"), QStringLiteral("Kesto is generating the Tarot result...."),
+                                 {60, 150, 5175, 315});
+    Label3 = picMessage->addLine(QStringLiteral("Label3"), QStringLiteral("Kesto is generating the Tarot result...."),
+                                 {60, 150, 5175, 315});
 
-    cmdBack = new QPushButton(QStringLiteral("Back"), client);
-    cmdBack->setObjectName(QStringLiteral("cmdBack"));
-    place(cmdBack, 6510, 5940, 975, 375);
-    cmdCancel = new QPushButton(QStringLiteral("Exit"), client);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    place(cmdCancel, 5370, 5940, 1095, 375);
+    cmdBack = makeControl<QPushButton>(client, QStringLiteral("cmdBack"), {6510, 5940, 975, 375}, QStringLiteral("Back"));
+    cmdCancel
+        = makeControl<QPushButton>(client, QStringLiteral("cmdCancel"), {5370, 5940, 1095, 375}, QStringLiteral("Exit"));
 
-    Img = new QLabel(client);
-    Img->setObjectName(QStringLiteral("Img"));
-    place(Img, 2640, 3540, 1095, 1095);
+    Img = makeControl<QLabel>(client, QStringLiteral("Img"), {2640, 3540, 1095, 1095});
     Img->hide();
 
-    picTmp = new QLabel(client);
-    picTmp->setObjectName(QStringLiteral("picTmp"));
-    place(picTmp, 270, 5220, 2025, 465);
+    picTmp = makeControl<QLabel>(client, QStringLiteral("picTmp"), {270, 5220, 2025, 465});
     picTmp->setEnabled(false);
     picTmp->hide();
 
-    Label6 = makeForumLink(client);
-    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6 = placeControl(makeForumLink(client), QStringLiteral("Label6"), {1005, 60, 5550, 465});
     Label6->setAlignment(Qt::AlignCenter);
-    place(Label6, 1005, 60, 5550, 465);
     // A one-line invitation: it keeps to one line, in a smaller type where the line would
     // not fit the label's width.
     Label6->setWordWrap(false);
@@ -259,8 +215,6 @@ void frmManual::Form_Load()
     p[0]->setFocus(Qt::OtherFocusReason);
 }
 
-void frmManual::showCentred() { kesto::showCentred(this); }
-
 void frmManual::showCardBacks()
 {
     // The face-down card travels inside the program, at its own size and at twice it.
@@ -347,9 +301,7 @@ void frmManual::layOutAndReport()
     CurrentReading &reading = m_session.reading;
 
     // On screen before the pause, which holds off the event loop.
-    picMessage->show();
-    picMessage->raise();
-    picMessage->repaint();
+    picMessage->showNow();
     repaint();
 
     m_platform.pause(3000);
@@ -560,13 +512,6 @@ bool frmManual::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void frmManual::closeForNavigation() { m_close.navigate(this); }
-
-void frmManual::closeEvent(QCloseEvent *event)
-{
-    m_close.accept(event, [this] { m_nav.EndProgram(); });
 }
 
 } // namespace kesto

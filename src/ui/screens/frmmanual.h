@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/widgets/linklabel.h"
-#include "ui/widgets/screenclose.h"
+#include "ui/widgets/screenwindow.h"
+#include "ui/widgets/waitpanel.h"
 #include "core/reading/currentreading.h"
 #include "core/reading/laidreading.h"
 
@@ -38,7 +39,7 @@ protected:
 // at a time and reported. The clicks only decide when the reading is cast, not which cards.
 // The screen knows neither the card table nor the main window: it asks for each position to
 // be shown, and for the report, through its signals.
-class frmManual : public QMainWindow
+class frmManual : public ScreenWindow<QMainWindow>
 {
     Q_OBJECT
 public:
@@ -49,7 +50,6 @@ public:
 
     // Prepares the table for the spread chosen on the spread screen and shows the window.
     void Form_Load();
-    void showCentred();
 
     // A click on face-down box p(Index).
     void p_Click(int Index);
@@ -82,7 +82,7 @@ private:
     QList<FaceDownBox *> p;
     QLabel *picManual = nullptr;
     QPlainTextEdit *txtDisp = nullptr;
-    QFrame *picMessage = nullptr;
+    WaitPanel *picMessage = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;
@@ -111,9 +111,6 @@ public:
     Flag minorOnly = FlagFalse;
     Flag majorOnly = FlagFalse;
 
-    // Closes the screen as a step to another one: the program goes on.
-    void closeForNavigation();
-
 Q_SIGNALS:
     // A card was picked, not the last: a selection in the reading display is to go.
     void readingSelectionRemovalRequested();
@@ -125,7 +122,6 @@ Q_SIGNALS:
     void readingLaidOut();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // On a screen of another device pixel ratio the face-down cards and the spread picture
     // are shown at its size.
@@ -153,7 +149,6 @@ private:
     Session &m_session;
     Platform &m_platform;
     ScreenNavigator &m_nav;
-    ScreenClose m_close;
     bool m_completing = false;
     // The device pixel ratio the face-down cards were shown for.
     qreal m_pictureRatio = 1.0;

@@ -9,6 +9,7 @@
 #include "core/reading/owndeck.h"
 #include "ui/screens/frmowndeck.h"
 #include "ui/widgets/spreadpattern.h"
+#include "ui/widgets/designfont.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/twipsplacement.h"
 #include "ui/widgets/screenwindow.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/singlechoicelist.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/shell/screennavigator.h"
+#include "ui/widgets/waitpanel.h"
 #include "ui/widgets/pixelratio.h"
 #include "ui/web/frmabout.h"
 #include "core/online/modhelp.h"
@@ -25,7 +27,6 @@
 #include <algorithm>
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -38,16 +39,14 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kesto {
 
 namespace {
 
-QPlainTextEdit *makeReadOnlyBox(const QString &name, QWidget *parent)
+QPlainTextEdit *makeReadOnlyBox(const QString &name, const TwipsRect &where, QWidget *parent)
 {
-    auto *box = new QPlainTextEdit(parent);
-    box->setObjectName(name);
+    auto *box = makeControl<QPlainTextEdit>(parent, name, where);
     box->setReadOnly(true);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setTabChangesFocus(true);
@@ -60,28 +59,24 @@ constexpr int kClientHeight = 5940;
 } // namespace
 
 frmTarot::frmTarot(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
-    : QMainWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
+    : ScreenWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
     QWidget *client = dressScreenWindow(this, QStringLiteral("frmTarot"), QStringLiteral("tarotClient"), kClientWidth,
                                         kClientHeight);
+    setEndProgram([this] { m_nav.EndProgram(); });
 
-    lblInfo = new QLabel(client);
-    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo = makeControl<QLabel>(client, QStringLiteral("lblInfo"), {120, 120, 9840, 285});
     lblInfo->setTextFormat(Qt::PlainText);
-    lblInfo->setFont(QFont(QStringLiteral("Verdana"), 9, QFont::Bold));
-    place(lblInfo, 120, 120, 9840, 285);
+    lblInfo->setFont(designFont(9, QFont::Bold));
 
-    txtQ = makeReadOnlyBox(QStringLiteral("txtQ"), client);
-    place(txtQ, 120, 480, 9840, 615);
+    txtQ = makeReadOnlyBox(QStringLiteral("txtQ"), {120, 480, 9840, 615}, client);
     txtQ->setAccessibleName(QStringLiteral("Question"));
 
-    txtDisp = makeReadOnlyBox(QStringLiteral("txtDisp"), client);
+    txtDisp = makeReadOnlyBox(QStringLiteral("txtDisp"), {120, 1215, 2760, 3525}, client);
     txtDisp->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    place(txtDisp, 120, 1215, 2760, 3525);
     txtDisp->setAccessibleName(QStringLiteral("Spread description"));
 
-    pctCard = new QLabel(client);
-    pctCard->setObjectName(QStringLiteral("pctCard"));
+    pctCard = makeControl<QLabel>(client, QStringLiteral("pctCard"), {3000, 1215, 3000, 3525});
     pctCard->setFrameShape(QFrame::Panel);
     pctCard->setFrameShadow(QFrame::Sunken);
     pctCard->setAlignment(Qt::AlignCenter);
@@ -92,79 +87,43 @@ frmTarot::frmTarot(Session &session, Platform &platform, ScreenNavigator &naviga
         pal.setColor(QPalette::Window, Qt::white);
         pctCard->setPalette(pal);
     }
-    place(pctCard, 3000, 1215, 3000, 3525);
 
-    lstOption = new SingleChoiceList(client);
-    lstOption->setObjectName(QStringLiteral("lstOption"));
+    lstOption = makeControl<SingleChoiceList>(client, QStringLiteral("lstOption"), {6120, 1215, 3840, 2040});
     lstOption->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The list's frame shows when the keyboard is on it; the chosen row alone does not tell.
     lstOption->setStyleSheet(QStringLiteral("QListWidget:focus { border: 2px solid #FF8C00; }"));
     DrawsOwnFocusFrame(lstOption);
     lstOption->setAccessibleName(QStringLiteral("Spread"));
-    place(lstOption, 6120, 1215, 3840, 2040);
 
-    frmArcane = new QGroupBox(QStringLiteral("Select One Option"), client);
-    frmArcane->setObjectName(QStringLiteral("frmArcane"));
-    place(frmArcane, 6120, 3330, 3840, 900);
-    chkHA = new QCheckBox(QStringLiteral("Major Arcana"), frmArcane);
-    chkHA->setObjectName(QStringLiteral("chkHA"));
-    place(chkHA, 180, 270, 3480, 255);
-    chkLA = new QCheckBox(QStringLiteral("Minor Arcana"), frmArcane);
-    chkLA->setObjectName(QStringLiteral("chkLA"));
-    place(chkLA, 180, 570, 3480, 255);
+    frmArcane = makeControl<QGroupBox>(client, QStringLiteral("frmArcane"), {6120, 3330, 3840, 900},
+                                       QStringLiteral("Select One Option"));
+    chkHA = makeControl<QCheckBox>(frmArcane, QStringLiteral("chkHA"), {180, 270, 3480, 255},
+                                   QStringLiteral("Major Arcana"));
+    chkLA = makeControl<QCheckBox>(frmArcane, QStringLiteral("chkLA"), {180, 570, 3480, 255},
+                                   QStringLiteral("Minor Arcana"));
 
-    chkRev = new QCheckBox(client);
-    chkRev->setObjectName(QStringLiteral("chkRev"));
+    chkRev = makeControl<QCheckBox>(client, QStringLiteral("chkRev"), {6180, 4395, 255, 255});
     chkRev->setChecked(true);
-    place(chkRev, 6180, 4395, 255, 255);
     chkRev->setAccessibleName(QStringLiteral("Allow Reverse Cards"));
-    Label3 = new QLabel(QStringLiteral("Allow Reverse Cards"), client);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    place(Label3, 6480, 4395, 3480, 255);
+    Label3 = makeControl<QLabel>(client, QStringLiteral("Label3"), {6480, 4395, 3480, 255},
+                                 QStringLiteral("Allow Reverse Cards"));
 
-    auto makeButton = [&](QPushButton *&button, const QString &name, const QString &caption, int left) {
-        button = new QPushButton(caption, client);
-        button->setObjectName(name);
-        place(button, left, 4920, 2280, 420);
+    auto makeButton = [&](const QString &name, const QString &caption, int left) {
+        return makeControl<QPushButton>(client, name, {left, 4920, 2280, 420}, caption);
     };
-    makeButton(cmdManual, QStringLiteral("cmdManual"), QStringLiteral("Manual"), 120);
-    makeButton(cmdAuto, QStringLiteral("cmdAuto"), QStringLiteral("AutoCast"), 2640);
-    makeButton(cmdBack, QStringLiteral("cmdBack"), QStringLiteral("Back"), 5160);
-    makeButton(cmdCancel, QStringLiteral("cmdCancel"), QStringLiteral("Exit"), 7680);
+    cmdManual = makeButton(QStringLiteral("cmdManual"), QStringLiteral("Manual"), 120);
+    cmdAuto = makeButton(QStringLiteral("cmdAuto"), QStringLiteral("AutoCast"), 2640);
+    cmdBack = makeButton(QStringLiteral("cmdBack"), QStringLiteral("Back"), 5160);
+    cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"), 7680);
     cmdAuto->setDefault(true);
 
-    Label6 = makeForumLink(client);
-    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6 = placeControl(makeForumLink(client), QStringLiteral("Label6"), {120, 5520, 9840, 285});
     Label6->setAlignment(Qt::AlignCenter);
-    place(Label6, 120, 5520, 9840, 285);
 
     // The wait panel, over the picture while an automatic cast is prepared.
-    picMessage = new QFrame(client);
-    picMessage->setObjectName(QStringLiteral("picMessage"));
-    picMessage->setFrameShape(QFrame::Panel);
-    picMessage->setFrameShadow(QFrame::Raised);
-    picMessage->setLineWidth(2);
-    picMessage->setAutoFillBackground(true);
-    {
-        QPalette pal = picMessage->palette();
-        pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
-        picMessage->setPalette(pal);
-    }
-    place(picMessage, 2640, 2160, 4800, 1200);
-    lblWait = new QLabel(QStringLiteral("Kesto is generating the Tarot result...."), picMessage);
-    lblWait->setObjectName(QStringLiteral("lblWait"));
-    lblPleaseWait = new QLabel(QStringLiteral("Please Wait ..."), picMessage);
-    lblPleaseWait->setObjectName(QStringLiteral("lblPleaseWait"));
-    for (QLabel *label : {lblWait, lblPleaseWait}) {
-        label->setFont(QFont(QStringLiteral("Verdana"), 9, QFont::Bold));
-        label->setAlignment(Qt::AlignCenter);
-    }
-    auto *waitLayout = new QVBoxLayout(picMessage);
-    waitLayout->addStretch();
-    waitLayout->addWidget(lblWait);
-    waitLayout->addWidget(lblPleaseWait);
-    waitLayout->addStretch();
-    picMessage->hide();
+    picMessage = makeControl<WaitPanel>(client, QStringLiteral("picMessage"), {2640, 2160, 4800, 1200});
+    lblWait = picMessage->addLine(QStringLiteral("lblWait"), QStringLiteral("Kesto is generating the Tarot result...."));
+    lblPleaseWait = picMessage->addLine(QStringLiteral("lblPleaseWait"), QStringLiteral("Please Wait ..."));
 
     setTabOrder(lstOption, chkHA);
     setTabOrder(chkHA, chkLA);
@@ -194,6 +153,7 @@ frmTarot::frmTarot(Session &session, Platform &platform, ScreenNavigator &naviga
     GiveCommandKey(cmdBack, QKeySequence(Qt::AltModifier | Qt::Key_Left), QStringLiteral("Back"));
     GiveCommandKey(cmdCancel, QKeySequence(Qt::ControlModifier | Qt::Key_Q), QStringLiteral("Exit"));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setCentring(CentreFit::ToContents, lstOption);
 }
 
 void frmTarot::buildMenus()
@@ -237,18 +197,9 @@ void frmTarot::buildMenus()
     addMakerMenus(this, MakerMenuWording::Standard, m_platform,
                   [this] { frmAbout::showModal(m_platform, this); });
 
-    // The user's own spreads are designed in a window of their own, after the screen's menus.
-    QMenu *mnuSpreads = menuBar()->addMenu(QStringLiteral("&Spreads"));
-    mnuSpreads->setObjectName(QStringLiteral("mnuSpreads"));
-    QAction *mnuDesignSpreads = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), this);
-    mnuSpreads->addAction(mnuDesignSpreads);
-    connect(mnuDesignSpreads, &QAction::triggered, this, [this] { m_nav.showSpreadDesigner(); });
-    // Decks: the user's own decks, imported and chosen in a window of their own.
-    QMenu *mnuDecks = menuBar()->addMenu(QStringLiteral("&Decks"));
-    mnuDecks->setObjectName(QStringLiteral("mnuDecks"));
-    QAction *mnuChooseDecks = makeAction(QStringLiteral("mnuChooseDecks"), QStringLiteral("&Decks..."), this);
-    mnuDecks->addAction(mnuChooseDecks);
-    connect(mnuChooseDecks, &QAction::triggered, this, [this] { m_nav.showDecks(); });
+    // The user's own spreads and decks, each in a window of its own, after the screen's menus.
+    addSpreadAndDeckMenus(
+        this, [this] { m_nav.showSpreadDesigner(); }, [this] { m_nav.showDecks(); });
 
     connect(mnuManual, &QAction::triggered, this, &frmTarot::cmdManual_Click);
     connect(mnuAutoCast, &QAction::triggered, this, &frmTarot::cmdAuto_Click);
@@ -327,12 +278,6 @@ const SpreadDefinition *frmTarot::userSpreadAt(int row) const
 {
     const int i = row - kSpreadCount;
     return i >= 0 && i < m_userSpreads.size() ? &m_userSpreads.at(i) : nullptr;
-}
-
-void frmTarot::showCentred()
-{
-    kesto::showCentred(this);
-    lstOption->setFocus();
 }
 
 void frmTarot::lstOption_Click()
@@ -476,9 +421,7 @@ void frmTarot::cmdAuto_Click()
     // child to the next event loop pass, which the pause holds off. The panel is painted
     // here at once; the rest of the window is painted whole only before the pause, since
     // without it the cast's first yield paints whatever else changed.
-    picMessage->show();
-    picMessage->raise();
-    picMessage->repaint();
+    picMessage->showNow();
 
     if (!chkRev->isChecked()) {
         repaint();
@@ -533,12 +476,5 @@ void frmTarot::cmdCancel_Click() { close(); }
 void frmTarot::mnuExit_Click() { close(); }
 
 void frmTarot::Label6_Click() { OpenMakerPage(m_platform, page::home); }
-
-void frmTarot::closeForNavigation() { m_close.navigate(this); }
-
-void frmTarot::closeEvent(QCloseEvent *event)
-{
-    m_close.accept(event, [this] { m_nav.EndProgram(); });
-}
 
 } // namespace kesto

@@ -1,5 +1,6 @@
 #pragma once
-#include "ui/widgets/screenclose.h"
+#include "ui/widgets/screenwindow.h"
+#include "ui/widgets/waitpanel.h"
 #include "core/reading/spreaddefinition.h"
 
 #include <QList>
@@ -7,7 +8,6 @@
 
 class QAction;
 class QCheckBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -25,7 +25,7 @@ struct Session;
 // The spread and option screen: shows the querent, offers the eight spreads and the deck
 // options, and starts the cast, automatic or by hand. Starting copies the choice into the
 // cast values of the current reading.
-class frmTarot : public QMainWindow
+class frmTarot : public ScreenWindow<QMainWindow>
 {
     Q_OBJECT
 public:
@@ -33,7 +33,6 @@ public:
 
     // Resets the cast, shows the querent and selects the first spread.
     void Form_Load();
-    void showCentred();
 
     void lstOption_Click();
     // Shows the description of spread k and publishes its card count.
@@ -64,7 +63,7 @@ private:
     QPushButton *cmdAuto = nullptr;
     QPushButton *cmdBack = nullptr;
     QPushButton *cmdCancel = nullptr;
-    QFrame *picMessage = nullptr;
+    WaitPanel *picMessage = nullptr;
     QLabel *lblWait = nullptr;
     QLabel *lblPleaseWait = nullptr;
     LinkLabel *Label6 = nullptr;
@@ -79,16 +78,12 @@ private:
     QAction *mnuExit = nullptr;
 
 public:
-    // Closes the screen as a step to another one: the program goes on.
-    void closeForNavigation();
-
     // Reads the user's own spreads again and lists them after the eight built-in ones, in the
     // list and in the spread menu (after a separator); the spread chosen stays chosen when it
     // is still there.
     void refreshUserSpreads();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     // On a screen of another device pixel ratio the spread picture is shown at its size.
     bool event(QEvent *event) override;
 
@@ -109,7 +104,6 @@ private:
     Session &m_session;
     Platform &m_platform;
     ScreenNavigator &m_nav;
-    ScreenClose m_close;
 
     // The querent, copied when the screen loads.
     QString m_name;

@@ -1,14 +1,14 @@
 #include "ui/shell/frmopen.h"
 
-#include "core/platform/maker.h"
 #include "core/platform/platform.h"
 #include "core/session/session.h"
+#include "ui/widgets/designfont.h"
 #include "ui/widgets/linklabel.h"
+#include "ui/widgets/screenwindow.h"
 #include "ui/widgets/twipsplacement.h"
 #include "ui/shell/screennavigator.h"
 #include "core/online/modhelp.h"
 
-#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -22,18 +22,16 @@
 namespace kesto {
 
 frmOpen::frmOpen(Session &session, Platform &platform, ScreenNavigator &navigator, QWidget *parent)
-    : QWidget(parent), m_session(session), m_platform(platform), m_nav(navigator)
+    : ScreenWindow(parent), m_session(session), m_platform(platform), m_nav(navigator)
 {
-    setObjectName(QStringLiteral("frmOpen"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(maker::windowTitle());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    setFont(QFont(QStringLiteral("Verdana"), 9));
+    dressScreen(this, QStringLiteral("frmOpen"), 9);
+    setEndProgram([this] { m_nav.EndProgram(); });
+    // Its size is fixed; its controls are laid out inside it.
+    setCentring(CentreFit::AsIs);
 
     lblHeading = new QLabel(QStringLiteral("Make a Choice"), this);
     lblHeading->setObjectName(QStringLiteral("lblHeading"));
-    QFont headingFont(QStringLiteral("Verdana"), 14, QFont::Bold);
-    lblHeading->setFont(headingFont);
+    lblHeading->setFont(designFont(14, QFont::Bold));
     lblHeading->setAlignment(Qt::AlignCenter);
 
     auto *choices = new QFrame(this);
@@ -110,8 +108,6 @@ void frmOpen::Form_Load()
     }
 }
 
-void frmOpen::showCentred() { kesto::showCentred(this, CentreFit::AsIs); }
-
 bool frmOpen::IsModeChosen()
 {
     if (optReading->isChecked() || optDictionary->isChecked())
@@ -146,12 +142,5 @@ void frmOpen::cmdContd_Click()
 void frmOpen::Label61_Click() { OpenMakerPage(m_platform, page::home); }
 
 void frmOpen::Label7_Click() { OpenMakerPage(m_platform, page::fullyBranded); }
-
-void frmOpen::closeForNavigation() { m_close.navigate(this); }
-
-void frmOpen::closeEvent(QCloseEvent *event)
-{
-    m_close.accept(event, [this] { m_nav.EndProgram(); });
-}
 
 } // namespace kesto

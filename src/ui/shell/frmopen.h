@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/widgets/screenclose.h"
+#include "ui/widgets/screenwindow.h"
 #include <QWidget>
 
 class QLabel;
@@ -14,7 +14,7 @@ class ScreenNavigator;
 struct Session;
 
 // The mode screen: Tarot Reading or Tarot Dictionary.
-class frmOpen : public QWidget
+class frmOpen : public ScreenWindow<QWidget>
 {
     Q_OBJECT
 public:
@@ -22,7 +22,6 @@ public:
 
     // Checks the content folders; ends the program when either is missing.
     void Form_Load();
-    void showCentred();
 
     // True when one of the two modes is selected; otherwise tells the user and returns false.
     bool IsModeChosen();
@@ -41,12 +40,7 @@ private:
     // Opens the reading journal (also Ctrl+J).
     QPushButton *cmdJournal = nullptr;
 
-public:
-    // Closes the screen as a step to another one: the program goes on.
-    void closeForNavigation();
-
 protected:
-    void closeEvent(QCloseEvent *event) override;
     // Enter presses Continue, as on a dialog whose default button it is.
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -54,7 +48,6 @@ private:
     Session &m_session;
     Platform &m_platform;
     ScreenNavigator &m_nav;
-    ScreenClose m_close;
 };
 
 } // namespace kesto

@@ -3,6 +3,7 @@
 #include "core/platform/platform.h"
 #include "core/reading/spreadfile.h"
 #include "ui/spreads/spreadcanvas.h"
+#include "ui/widgets/screenwindow.h"
 #include "ui/widgets/twipsplacement.h"
 
 #include <QAction>
@@ -141,11 +142,7 @@ frmSpreadDesigner::frmSpreadDesigner(UserSpreadStore &store, Platform &platform,
       m_platform(platform),
       m_spreads(store.spreads())
 {
-    setObjectName(QStringLiteral("frmSpreadDesigner"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlag(Qt::Window);
-    setWindowTitle(QStringLiteral("Design Spreads[*]"));
-    setFont(QFont(QStringLiteral("Verdana"), 8));
+    dressOwnWindow(this, QStringLiteral("frmSpreadDesigner"), QStringLiteral("Design Spreads[*]"));
 
     m_undo = new QUndoStack(this);
     buildWindow();

@@ -2,6 +2,7 @@
 
 #include "core/platform/maker.h"
 #include "core/platform/platform.h"
+#include "ui/widgets/designfont.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/twipsplacement.h"
 #include "core/online/modhelp.h"
@@ -17,11 +18,11 @@ frmAbout::frmAbout(Platform &platform, QWidget *parent) : QDialog(parent), m_pla
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Kesto"));
     setModal(true);
-    setFont(QFont(QStringLiteral("Verdana"), 9));
+    setFont(designFont(9));
 
     lblTitle = new QLabel(maker::windowTitle(), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setFont(QFont(QStringLiteral("Verdana"), 14, QFont::Bold));
+    lblTitle->setFont(designFont(14, QFont::Bold));
     lblDescription
         = new QLabel(QStringLiteral("Kesto casts tarot readings for a querent with eight spreads, from a single card "
                                     "to the Celtic Cross, and looks up tarot terms in its tarot dictionary."),

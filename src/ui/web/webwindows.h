@@ -9,11 +9,6 @@
 
 namespace kesto {
 
-class BrowserHost;
-class frmBrowser;
-class frmMain;
-struct Session;
-
 // The main window's two browser windows: the dictionary browser frmMain and the web-search
 // window frmBrowser. Each is created on demand inside the host's client area and forgotten
 // when it closes, so that the next use creates it afresh. Destroying the manager destroys

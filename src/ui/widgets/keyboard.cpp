@@ -55,19 +55,7 @@ public:
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
-        const QRectF ring = QRectF(option->rect);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(FocusFrameColour());
-        QPainterPath band;
-        band.addRect(ring);
-        band.addRect(ring.adjusted(kRingWidth - 1, kRingWidth - 1, 1 - kRingWidth, 1 - kRingWidth));
-        painter->drawPath(band);
-        painter->setPen(QPen(Qt::black, 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(ring.adjusted(kRingWidth - 0.5, kRingWidth - 0.5, 0.5 - kRingWidth, 0.5 - kRingWidth));
-        painter->restore();
+        paintFocusFrame(*painter, option->rect, FocusFrameLook{kRingWidth - 1, true});
     }
 };
 
@@ -186,6 +174,35 @@ void DrawsOwnFocusFrame(QWidget *widget)
 {
     if (widget)
         widget->setProperty(kOwnFocusFrame, true);
+}
+
+void paintFocusFrame(QPainter &painter, const QRect &outer, FocusFrameLook look)
+{
+    // Filled, not stroked, and without antialiasing: whole pixels at any width, square corners.
+    const QRectF ring(outer);
+    const qreal band = look.band;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(FocusFrameColour());
+    QPainterPath path;
+    path.addRect(ring);
+    path.addRect(ring.adjusted(band, band, -band, -band));
+    painter.drawPath(path);
+    if (look.darkEdge) {
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(ring.adjusted(band + 0.5, band + 0.5, -band - 0.5, -band - 0.5));
+    }
+    painter.restore();
+}
+
+void paintOwnFocusFrame(QWidget *control, FocusFrameLook look)
+{
+    if (!control->hasFocus())
+        return;
+    QPainter painter(control);
+    paintFocusFrame(painter, control->rect(), look);
 }
 
 } // namespace kesto

@@ -2,7 +2,9 @@
 
 class QColor;
 class QKeySequence;
+class QPainter;
 class QPushButton;
+class QRect;
 class QString;
 class QWidget;
 
@@ -35,5 +37,22 @@ void ShowKeyboardFocusEverywhere();
 // For a control that draws its own focus frame inside itself (the card boxes, the links,
 // the face-down cards): the ring around controls leaves it out.
 void DrawsOwnFocusFrame(QWidget *widget);
+
+// How the keyboard focus frame lies along the inside of a rectangle: a band of the focus
+// colour `band` pixels wide, then, with `darkEdge`, one dark pixel inside it, so that the frame
+// shows on light and dark surroundings alike.
+struct FocusFrameLook
+{
+    int band = 2;
+    bool darkEdge = true;
+};
+
+// The one way the focus frame is drawn: the ring around controls and the controls that frame
+// themselves.
+void paintFocusFrame(QPainter &painter, const QRect &outer, FocusFrameLook look);
+
+// For the paint event of a control that draws its own focus frame: frames the control inside
+// its edges while it has the keyboard focus. Called after the control has painted itself.
+void paintOwnFocusFrame(QWidget *control, FocusFrameLook look);
 
 } // namespace kesto

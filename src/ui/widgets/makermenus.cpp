@@ -1,6 +1,7 @@
 #include "ui/widgets/makermenus.h"
 
 #include "core/online/modhelp.h"
+#include "ui/widgets/actions.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -87,6 +88,22 @@ QMenu *addMakerMenus(QMainWindow *window, MakerMenuWording wording, Platform &pl
         }
     }
     return help;
+}
+
+QMenu *addSpreadAndDeckMenus(QMainWindow *window, std::function<void()> designSpreads,
+                             std::function<void()> chooseDecks)
+{
+    QMenu *spreads = window->menuBar()->addMenu(QStringLiteral("&Spreads"));
+    spreads->setObjectName(QStringLiteral("mnuSpreads"));
+    QAction *design = makeAction(QStringLiteral("mnuDesignSpreads"), QStringLiteral("&Design Spreads..."), window);
+    spreads->addAction(design);
+    QObject::connect(design, &QAction::triggered, window, std::move(designSpreads));
+    QMenu *decks = window->menuBar()->addMenu(QStringLiteral("&Decks"));
+    decks->setObjectName(QStringLiteral("mnuDecks"));
+    QAction *choose = makeAction(QStringLiteral("mnuChooseDecks"), QStringLiteral("&Decks..."), window);
+    decks->addAction(choose);
+    QObject::connect(choose, &QAction::triggered, window, std::move(chooseDecks));
+    return spreads;
 }
 
 } // namespace kesto

@@ -17,4 +17,10 @@ enum class MakerMenuWording { Standard, Querent, MainWindow };
 QMenu *addMakerMenus(QMainWindow *window, MakerMenuWording wording, Platform &platform,
                      std::function<void()> showAbout);
 
+// Adds the menus of the user's own spreads and decks to the window's menu bar, after what is
+// there: Spreads with Design Spreads..., which runs designSpreads, and Decks with Decks...,
+// which runs chooseDecks. Returns the Spreads menu.
+QMenu *addSpreadAndDeckMenus(QMainWindow *window, std::function<void()> designSpreads,
+                             std::function<void()> chooseDecks);
+
 } // namespace kesto

@@ -14,7 +14,7 @@ void ScreenClose::navigate(QWidget *window)
 void ScreenClose::accept(QCloseEvent *event, const std::function<void()> &endProgram) const
 {
     event->accept();
-    if (!m_navigating)
+    if (!m_navigating && endProgram)
         endProgram();
 }
 
