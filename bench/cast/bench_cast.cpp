@@ -8,29 +8,29 @@
 // The cast runs on the real platform, events and all, except that its three-second pause
 // is left out and its random fractions are scripted, so that every card but the crossing
 // one lies reversed: nine half turns and one quarter turn.
+#include "core/platform/regularfile.h"
+#include "core/reading/deck.h"
+#include "core/reading/spreadfile.h"
+#include "core/session/session.h"
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/platform/qtplatform.h"
-#include "core/session/session.h"
-#include "core/reading/deck.h"
 #include "ui/screens/cardcloseup.h"
 #include "ui/screens/frmauto.h"
-#include "core/platform/regularfile.h"
 #include "ui/screens/frmtarot.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/shell.h"
-#include "core/reading/spreadfile.h"
 
-#include <QApplication>
-#include <QScreen>
-#include <QImageReader>
-#include <QLabel>
-#include <QPixmap>
-#include <QPushButton>
-#include <QListWidget>
-#include <QTemporaryDir>
-#include <QTextEdit>
 #include "castplatform.h"
 #include "ratioreporter.h"
+#include <QApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,7 @@
 #include "core/dictionary/dictmerge.h"
 #include "core/dictionary/dictsearch.h"
 
+#include "ratioreporter.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
@@ -14,7 +15,6 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
-#include "ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,12 +7,12 @@
 //   the same cast with keeping off: the share keeping adds;
 // - a Celtic Cross exported as a PDF sheet, against drawing its ten pictures alone into the
 //   same kind of PDF.
+#include "core/journal/journalmodel.h"
 #include "core/journal/journalstore.h"
-#include "core/reading/deck.h"
 #include "core/platform/regularfile.h"
+#include "core/reading/deck.h"
 #include "core/session/session.h"
 #include "ui/journal/frmjournal.h"
-#include "core/journal/journalmodel.h"
 #include "ui/journal/readingsheet.h"
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/platform/qtplatform.h"
@@ -20,6 +20,8 @@
 #include "ui/shell/fonts.h"
 #include "ui/shell/shell.h"
 
+#include "castplatform.h"
+#include "ratioreporter.h"
 #include <QApplication>
 #include <QImageReader>
 #include <QLabel>
@@ -32,8 +34,6 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeView>
-#include "castplatform.h"
-#include "ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 

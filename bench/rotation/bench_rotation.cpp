@@ -9,14 +9,14 @@
 #include "core/rotation/rotation.h"
 #include "core/rotation/rotation_engine.h"
 
+#include "ratioreporter.h"
 #include <QImage>
 #include <QTransform>
-#include "ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>

@@ -8,12 +8,12 @@
 //
 //   bench_startup [--runs N]   (N starts of each, after one unmeasured start of each)
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "ui/platform/qtplatform.h"
 #include "core/session/session.h"
+#include "startupprobe.h"
+#include "ui/platform/qtplatform.h"
 #include "ui/shell/fonts.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/startup.h"
-#include "startupprobe.h"
 
 #include <QApplication>
 #include <unistd.h>

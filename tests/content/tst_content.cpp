@@ -1,6 +1,6 @@
+#include "cardgeometry.h"
 #include "core/reading/deck.h"
 #include "core/reading/layouts.h"
-#include "cardgeometry.h"
 
 #include <QDirIterator>
 #include <QImageReader>

@@ -9,18 +9,18 @@
 
 #include "core/dictionary/dictmerge.h"
 #include "core/dictionary/dictsearch.h"
+#include "core/online/modhelp.h"
+#include "core/platform/regularfile.h"
+#include "core/reading/layouts.h"
+#include "core/reading/richtext.h"
+#include "core/reading/spreads.h"
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/mainwindow/moddict.h"
 #include "ui/platform/qtplatform.h"
-#include "core/platform/regularfile.h"
-#include "core/reading/richtext.h"
-#include "core/reading/spreads.h"
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
-#include "core/reading/layouts.h"
 #include "ui/shell/startup.h"
 #include "ui/web/articlescheme.h"
-#include "core/online/modhelp.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "core/reading/deck.h"
 
 #include <QMetaType>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QSet>
 #include <sqlite3.h>
 
 namespace kesto {

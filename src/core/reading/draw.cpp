@@ -1,7 +1,7 @@
 #include "core/reading/draw.h"
 
-#include "core/reading/spreaddefinition.h"
 #include "core/platform/platform.h"
+#include "core/reading/spreaddefinition.h"
 #include <algorithm>
 #include <cmath>
 

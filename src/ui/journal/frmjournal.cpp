@@ -1,10 +1,10 @@
 #include "ui/journal/frmjournal.h"
 
 #include "core/journal/journal.h"
+#include "core/journal/journalmodel.h"
 #include "core/platform/maker.h"
 #include "core/platform/platform.h"
 #include "core/session/session.h"
-#include "core/journal/journalmodel.h"
 #include "ui/journal/readingsheet.h"
 #include "ui/shell/screennavigator.h"
 #include "ui/widgets/screenwindow.h"

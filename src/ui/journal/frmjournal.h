@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/shell/screennavigator.h"
 #include <QWidget>
 
 class QCheckBox;
@@ -15,9 +16,6 @@ namespace kesto {
 
 class JournalListModel;
 class JournalStore;
-class Platform;
-class ScreenNavigator;
-struct Session;
 
 // The reading journal: every kept reading, newest first, a filter that narrows the list as
 // the user types (or to the readings still waiting for a follow-up), the selected reading's

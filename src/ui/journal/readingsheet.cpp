@@ -1,5 +1,6 @@
 #include "ui/journal/readingsheet.h"
 
+#include "core/journal/journalmodel.h"
 #include "core/journal/reportdocument.h"
 #include "core/platform/filereplacement.h"
 #include "core/platform/platform.h"
@@ -9,7 +10,6 @@
 #include "core/reading/laidreading.h"
 #include "core/reading/layouts.h"
 #include "core/rotation/cardturner.h"
-#include "core/journal/journalmodel.h"
 #include "ui/widgets/designfont.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/journal/journalstore.h"
 #include "core/reading/currentreading.h"
+#include "ui/shell/screennavigator.h"
 #include "ui/widgets/screenwindow.h"
 
 #include <QMainWindow>
@@ -24,9 +25,6 @@ class KeywordPanel;
 class LinkLabel;
 class MdiBrowserHost;
 class RichTextBox;
-class Platform;
-class ScreenNavigator;
-struct Session;
 class TextEditRichText;
 class WebWindowsInterface;
 

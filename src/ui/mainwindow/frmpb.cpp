@@ -1,7 +1,7 @@
 #include "ui/mainwindow/frmpb.h"
 
-#include "core/session/session.h"
 #include "core/platform/maker.h"
+#include "core/session/session.h"
 #include "ui/widgets/twipsplacement.h"
 
 #include <QCloseEvent>

@@ -2,28 +2,28 @@
 
 #include "core/reading/spreaddefinition.h"
 
+#include "core/platform/maker.h"
 #include "core/platform/platform.h"
 #include "core/platform/regularfile.h"
-#include "core/session/session.h"
-#include "core/platform/maker.h"
-#include "ui/widgets/designfont.h"
-#include "ui/widgets/screenwindow.h"
-#include "ui/widgets/twipsplacement.h"
-#include "ui/widgets/castinputguard.h"
-#include "ui/widgets/keyboard.h"
-#include "ui/widgets/pixelratio.h"
 #include "core/reading/deck.h"
 #include "core/reading/draw.h"
-#include "core/reading/layouts.h"
 #include "core/reading/laidreading.h"
+#include "core/reading/layouts.h"
 #include "core/reading/placement.h"
-#include "ui/screens/cardcloseup.h"
 #include "core/reading/spreads.h"
+#include "core/session/session.h"
+#include "ui/screens/cardcloseup.h"
+#include "ui/widgets/castinputguard.h"
+#include "ui/widgets/designfont.h"
+#include "ui/widgets/keyboard.h"
+#include "ui/widgets/pixelratio.h"
+#include "ui/widgets/screenwindow.h"
+#include "ui/widgets/twipsplacement.h"
 
-#include <QEvent>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -31,11 +31,11 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <QMouseEvent>
+#include <QPixmap>
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <QMouseEvent>
-#include <QPixmap>
 
 namespace kesto {
 

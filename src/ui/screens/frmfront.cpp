@@ -1,24 +1,23 @@
 #include "ui/screens/frmfront.h"
 
+#include "core/online/modhelp.h"
 #include "core/platform/platform.h"
 #include "core/platform/regularfile.h"
-#include "core/session/session.h"
 #include "core/reading/deck.h"
+#include "core/session/session.h"
+#include "ui/shell/screennavigator.h"
+#include "ui/web/frmabout.h"
+#include "ui/widgets/actions.h"
 #include "ui/widgets/designfont.h"
 #include "ui/widgets/linklabel.h"
-#include "ui/widgets/twipsplacement.h"
-#include "ui/widgets/screenwindow.h"
-#include "ui/widgets/actions.h"
 #include "ui/widgets/makermenus.h"
-#include "ui/shell/screennavigator.h"
 #include "ui/widgets/pixelratio.h"
-#include "ui/web/frmabout.h"
-#include "core/online/modhelp.h"
+#include "ui/widgets/screenwindow.h"
+#include "ui/widgets/twipsplacement.h"
 
-#include <algorithm>
-#include <QEvent>
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace kesto {
 

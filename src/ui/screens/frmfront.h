@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/shell/screennavigator.h"
 #include "ui/widgets/screenwindow.h"
 #include <QMainWindow>
 
@@ -13,9 +14,6 @@ class QPushButton;
 namespace kesto {
 
 class LinkLabel;
-class Platform;
-class ScreenNavigator;
-struct Session;
 
 // The querent details screen: name, date of birth, country and question of the person the
 // reading is for. Next stores them in the current reading and moves on to the spread screen.

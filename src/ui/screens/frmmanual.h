@@ -1,9 +1,10 @@
 #pragma once
+#include "core/reading/currentreading.h"
+#include "core/reading/laidreading.h"
+#include "ui/shell/screennavigator.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/screenwindow.h"
 #include "ui/widgets/waitpanel.h"
-#include "core/reading/currentreading.h"
-#include "core/reading/laidreading.h"
 
 #include <QImage>
 #include <QLabel>
@@ -17,10 +18,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace kesto {
-
-class Platform;
-class ScreenNavigator;
-struct Session;
 
 // A face-down card of the manual pick: a picture box that reports a left click, with a
 // frame around it while it has the keyboard focus.

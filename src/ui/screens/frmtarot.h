@@ -1,7 +1,8 @@
 #pragma once
+#include "core/reading/spreaddefinition.h"
+#include "ui/shell/screennavigator.h"
 #include "ui/widgets/screenwindow.h"
 #include "ui/widgets/waitpanel.h"
-#include "core/reading/spreaddefinition.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -18,9 +19,6 @@ class QPushButton;
 namespace kesto {
 
 class LinkLabel;
-class Platform;
-class ScreenNavigator;
-struct Session;
 
 // The spread and option screen: shows the querent, offers the eight spreads and the deck
 // options, and starts the cast, automatic or by hand. Starting copies the choice into the

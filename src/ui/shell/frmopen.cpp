@@ -1,13 +1,13 @@
 #include "ui/shell/frmopen.h"
 
+#include "core/online/modhelp.h"
 #include "core/platform/platform.h"
 #include "core/session/session.h"
+#include "ui/shell/screennavigator.h"
 #include "ui/widgets/designfont.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/screenwindow.h"
 #include "ui/widgets/twipsplacement.h"
-#include "ui/shell/screennavigator.h"
-#include "core/online/modhelp.h"
 
 #include <QDir>
 #include <QFileInfo>

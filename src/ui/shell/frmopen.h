@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/shell/screennavigator.h"
 #include "ui/widgets/screenwindow.h"
 #include <QWidget>
 
@@ -9,9 +10,6 @@ class QRadioButton;
 namespace kesto {
 
 class LinkLabel;
-class Platform;
-class ScreenNavigator;
-struct Session;
 
 // The mode screen: Tarot Reading or Tarot Dictionary.
 class frmOpen : public ScreenWindow<QWidget>

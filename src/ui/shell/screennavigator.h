@@ -3,6 +3,10 @@
 
 namespace kesto {
 
+// A window is handed the session and the platform beside its navigator, and nothing more.
+class Platform;
+struct Session;
+
 // The steps of the screen flow a window may take: which screen comes next, the tool windows
 // any screen opens, and the end of the program. A window is handed this and nothing of the
 // other windows; the shell carries each step out, creating a screen on first use and

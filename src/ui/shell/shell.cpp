@@ -1,7 +1,7 @@
 #include "ui/shell/shell.h"
 
-#include "ui/spreads/frmspreaddesigner.h"
 #include "ui/decks/frmdecks.h"
+#include "ui/spreads/frmspreaddesigner.h"
 
 #include "ui/journal/frmjournal.h"
 #include "ui/widgets/twipsplacement.h"

@@ -1,9 +1,9 @@
 #include "ui/shell/startup.h"
 
-#include "core/platform/platform.h"
-#include "ui/shell/shell.h"
 #include "core/online/modhelp.h"
 #include "core/platform/maker.h"
+#include "core/platform/platform.h"
+#include "ui/shell/shell.h"
 
 #include <QGuiApplication>
 

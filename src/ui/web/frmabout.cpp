@@ -1,11 +1,11 @@
 #include "ui/web/frmabout.h"
 
+#include "core/online/modhelp.h"
 #include "core/platform/maker.h"
 #include "core/platform/platform.h"
 #include "ui/widgets/designfont.h"
 #include "ui/widgets/linklabel.h"
 #include "ui/widgets/twipsplacement.h"
-#include "core/online/modhelp.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,15 +1,15 @@
 #include "ui/web/frmbrowser.h"
 
 #include "core/dictionary/dictsearch.h"
+#include "core/online/modhelp.h"
 #include "core/platform/maker.h"
 #include "core/session/session.h"
-#include "ui/widgets/linklabel.h"
-#include "ui/widgets/twipsplacement.h"
 #include "ui/web/browserhost.h"
 #include "ui/web/browserwindow.h"
-#include "core/online/modhelp.h"
 #include "ui/web/safepage.h"
 #include "ui/web/searchform.h"
+#include "ui/widgets/linklabel.h"
+#include "ui/widgets/twipsplacement.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,16 +4,16 @@
 #include <QApplication>
 #include <QColor>
 #include <QFocusFrame>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QKeySequence>
-#include <QPushButton>
-#include <QShortcut>
-#include <QScrollBar>
 #include <QWidget>
 
 namespace kesto {

@@ -1,8 +1,8 @@
 #include "fakeplatform.h"
 
+#include "core/online/modhelp.h"
 #include "core/platform/maker.h"
 #include "core/platform/randomsource.h"
-#include "core/online/modhelp.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "fakeplatform.h"
 #include "core/reading/draw.h"
+#include "fakeplatform.h"
 
 #include <QSet>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "core/reading/spreads.h"
 #include "core/reading/layouts.h"
+#include "core/reading/spreads.h"
 
 #include <QtTest>
 

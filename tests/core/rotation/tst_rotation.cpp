@@ -1,6 +1,6 @@
-#include "rotation_reference.h"
 #include "core/rotation/rotation.h"
 #include "core/rotation/rotation_engine.h"
+#include "rotation_reference.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The program as a test holds it: a fake platform that answers from a temporary program
 // folder, and the session and shell on top of it.
+#include "core/session/session.h"
 #include "fakeplatform.h"
 #include "testfolder.h"
-#include "core/session/session.h"
 #include "ui/shell/shell.h"
 
 #include <functional>

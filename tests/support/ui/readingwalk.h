@@ -2,12 +2,12 @@
 // A reading walked as a user walks it, from the mode screen through the querent and spread
 // screens, on the built card pictures and with scripted random fractions; and the pictures
 // a card box is expected to show.
-#include "ui/mainwindow/frmmdi.h"
 #include "appfixture.h"
-#include "findchild.h"
 #include "core/platform/regularfile.h"
 #include "core/reading/deck.h"
 #include "core/reading/draw.h"
+#include "findchild.h"
+#include "ui/mainwindow/frmmdi.h"
 #include "ui/screens/frmfront.h"
 #include "ui/screens/frmtarot.h"
 #include "ui/shell/frmopen.h"

@@ -1,17 +1,17 @@
-#include "readingwalk.h"
 #include "findchild.h"
+#include "readingwalk.h"
 #include "runtool.h"
 
-#include "core/reading/spreadfile.h"
-#include "core/reading/spreaddefinition.h"
 #include "core/journal/journal.h"
-#include "core/journal/reportdocument.h"
-#include "core/reading/spreads.h"
-#include "core/reading/deck.h"
-#include "ui/journal/frmjournal.h"
 #include "core/journal/journalmodel.h"
-#include "ui/journal/readingsheet.h"
+#include "core/journal/reportdocument.h"
+#include "core/reading/deck.h"
 #include "core/reading/layouts.h"
+#include "core/reading/spreaddefinition.h"
+#include "core/reading/spreadfile.h"
+#include "core/reading/spreads.h"
+#include "ui/journal/frmjournal.h"
+#include "ui/journal/readingsheet.h"
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
@@ -27,15 +27,15 @@
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QTextDocument>
 #include <QtTest>
 
 #include <sys/stat.h>

@@ -2,30 +2,30 @@
 // with Enter, Search, Display, the list's click and double-click, the web-search kind, and
 // File > Update with its progress window; where the installed dictionary is written when
 // the program folder cannot be.
+#include "appfixture.h"
 #include "core/dictionary/dictmerge.h"
-#include "findchild.h"
 #include "core/dictionary/dictsearch.h"
 #include "core/dictionary/dictstore.h"
+#include "core/online/modhelp.h"
+#include "findchild.h"
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/mainwindow/frmpb.h"
 #include "ui/mainwindow/moddict.h"
 #include "ui/platform/qtplatform.h"
 #include "ui/shell/frmopen.h"
-#include "appfixture.h"
-#include "core/online/modhelp.h"
-#include "ui/widgets/twipsplacement.h"
+#include "ui/web/articlescheme.h"
 #include "ui/web/frmbrowser.h"
 #include "ui/web/frmmain.h"
 #include "ui/web/safepage.h"
 #include "ui/web/webwindows.h"
-#include "ui/web/articlescheme.h"
+#include "ui/widgets/twipsplacement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,17 +37,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSpontaneKeyEvent>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWebEngineProfile>
-#include <QWebEngineView>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
 
 #include <memory>
 #include <optional>

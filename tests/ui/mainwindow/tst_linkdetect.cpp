@@ -1,11 +1,11 @@
 #include "fakeplatform.h"
 #include "findchild.h"
 
+#include "core/session/session.h"
+#include "testfolder.h"
 #include "ui/mainwindow/frmmdi.h"
 #include "ui/mainwindow/modrtbautourldetect.h"
-#include "core/session/session.h"
 #include "ui/shell/shell.h"
-#include "testfolder.h"
 
 #include <QPushButton>
 #include <QTextBlock>

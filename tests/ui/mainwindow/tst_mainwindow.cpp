@@ -1,13 +1,13 @@
 // The main window: its panels in both arrangements, the layout rule, its load, how it comes
 // on screen, Start Again and Exit, and its page links.
-#include "ui/mainwindow/frmmdi.h"
-#include "findchild.h"
 #include "appfixture.h"
-#include "ui/widgets/twipsplacement.h"
+#include "core/online/modhelp.h"
 #include "core/reading/richtext.h"
+#include "findchild.h"
+#include "ui/mainwindow/frmmdi.h"
 #include "ui/shell/frmopen.h"
 #include "ui/widgets/linklabel.h"
-#include "core/online/modhelp.h"
+#include "ui/widgets/twipsplacement.h"
 
 #include <QAction>
 #include <QLabel>

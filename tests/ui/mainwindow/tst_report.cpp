@@ -1,18 +1,18 @@
-#include "ui/mainwindow/texteditrichtext.h"
 #include "core/platform/maker.h"
-#include "ui/widgets/twipsplacement.h"
 #include "core/reading/deck.h"
 #include "core/reading/report.h"
 #include "core/reading/spreaddefinition.h"
 #include "core/reading/spreads.h"
+#include "ui/mainwindow/texteditrichtext.h"
+#include "ui/widgets/twipsplacement.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <functional>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
+#include <functional>
 
 using namespace kesto;
 using namespace Qt::StringLiterals;

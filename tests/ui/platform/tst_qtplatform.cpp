@@ -2,8 +2,8 @@
 // of a fresh reader unchanged, each name its own key. Its question boxes: icon and default.
 // Its yield to the event loop: events run at the first yield, at most once per interval after
 // that, and at once while a window that was shown is not yet on screen.
-#include "ui/platform/qtplatform.h"
 #include "core/online/modhelp.h"
+#include "ui/platform/qtplatform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,15 +2,15 @@
 // the table with their positions, cards and orientation, the face-down cards, the spread
 // pictures, the reading display, the toolbar buttons and the unlabelled check box; and, over
 // every window, that no control a user can reach is without a name.
-#include "readingwalk.h"
 #include "findchild.h"
+#include "readingwalk.h"
 
-#include "ui/mainwindow/frmmdi.h"
 #include "core/reading/spreads.h"
+#include "ui/journal/frmjournal.h"
+#include "ui/mainwindow/frmmdi.h"
 #include "ui/screens/cardcloseup.h"
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
-#include "ui/journal/frmjournal.h"
 #include "ui/web/frmabout.h"
 #include "ui/web/webwindows.h"
 

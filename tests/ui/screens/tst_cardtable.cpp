@@ -6,15 +6,15 @@
 #include "findchild.h"
 #include "readingwalk.h"
 
-#include "ui/mainwindow/frmmdi.h"
-#include "core/reading/spreadfile.h"
-#include "core/reading/spreaddefinition.h"
 #include "core/reading/deck.h"
-#include "ui/screens/cardcloseup.h"
-#include "core/reading/report.h"
-#include "core/reading/spreads.h"
-#include "ui/screens/frmauto.h"
 #include "core/reading/layouts.h"
+#include "core/reading/report.h"
+#include "core/reading/spreaddefinition.h"
+#include "core/reading/spreadfile.h"
+#include "core/reading/spreads.h"
+#include "ui/mainwindow/frmmdi.h"
+#include "ui/screens/cardcloseup.h"
+#include "ui/screens/frmauto.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

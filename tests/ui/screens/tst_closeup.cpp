@@ -6,10 +6,10 @@
 
 #include "core/dictionary/articlepage.h"
 #include "core/reading/spreads.h"
+#include "ui/mainwindow/frmmdi.h"
 #include "ui/screens/cardcloseup.h"
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
-#include "ui/mainwindow/frmmdi.h"
 #include "ui/web/browserwindow.h"
 #include "ui/web/frmmain.h"
 #include "ui/web/safepage.h"

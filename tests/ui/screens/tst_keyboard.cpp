@@ -1,15 +1,15 @@
 // The program by keyboard alone: a whole automatic reading and a whole manual pick, from the
 // mode screen to the report, driven by key events sent where the focus is; the card table's
 // focus and Tab order; the spread screen's command keys.
+#include "findchild.h"
 #include "readingwalk.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/linklabel.h"
-#include "findchild.h"
 
-#include "ui/journal/frmjournal.h"
-#include "ui/mainwindow/frmmdi.h"
 #include "core/reading/placement.h"
 #include "core/reading/spreads.h"
+#include "ui/journal/frmjournal.h"
+#include "ui/mainwindow/frmmdi.h"
 #include "ui/screens/cardcloseup.h"
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
@@ -17,11 +17,11 @@
 #include <QApplication>
 #include <QHash>
 #include <QLabel>
-#include <QSet>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <memory>

@@ -3,16 +3,16 @@
 // the report, and leaving the screen early; plus the texts the screen shows.
 #include "readingwalk.h"
 
-#include "ui/mainwindow/frmmdi.h"
 #include "core/journal/journalstore.h"
-#include "core/reading/spreadfile.h"
-#include "core/reading/spreaddefinition.h"
-#include "core/reading/report.h"
-#include "core/reading/spreads.h"
-#include "ui/screens/frmauto.h"
-#include "ui/screens/frmmanual.h"
 #include "core/reading/layouts.h"
 #include "core/reading/placement.h"
+#include "core/reading/report.h"
+#include "core/reading/spreaddefinition.h"
+#include "core/reading/spreadfile.h"
+#include "core/reading/spreads.h"
+#include "ui/mainwindow/frmmdi.h"
+#include "ui/screens/frmauto.h"
+#include "ui/screens/frmmanual.h"
 
 #include <QAction>
 #include <QApplication>

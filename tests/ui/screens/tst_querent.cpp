@@ -1,19 +1,19 @@
 // The querent details screen, driven as a user drives it: typing into the filtered boxes,
 // the date boxes, Next, Reset, Back, Exit and the page links.
-#include "ui/mainwindow/frmmdi.h"
-#include "findchild.h"
 #include "appfixture.h"
+#include "core/online/modhelp.h"
+#include "findchild.h"
+#include "testfolder.h"
+#include "ui/mainwindow/frmmdi.h"
 #include "ui/screens/frmfront.h"
 #include "ui/screens/frmtarot.h"
 #include "ui/shell/frmopen.h"
 #include "ui/shell/shell.h"
-#include "testfolder.h"
-#include "core/online/modhelp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLabel>

@@ -1,29 +1,29 @@
 // The spread and option screen, driven as a user drives it: list clicks, menu entries, the
 // arcana boxes, AutoCast, Manual, Back and Exit, and the whole way from the mode screen to
 // the card table.
-#include "ui/mainwindow/frmmdi.h"
-#include "findchild.h"
 #include "appfixture.h"
-#include "ui/spreads/frmspreaddesigner.h"
 #include "core/reading/spreaddefinition.h"
 #include "core/reading/spreadfile.h"
-#include "eventprobe.h"
 #include "core/reading/spreads.h"
+#include "eventprobe.h"
+#include "findchild.h"
+#include "ui/mainwindow/frmmdi.h"
 #include "ui/screens/frmfront.h"
 #include "ui/screens/frmtarot.h"
 #include "ui/shell/frmopen.h"
+#include "ui/spreads/frmspreaddesigner.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QFileInfo>
-#include <QFile>
-#include <QDir>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>

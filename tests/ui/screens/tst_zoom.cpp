@@ -2,15 +2,15 @@
 // client area, actual size gives the laid-out table back exactly, the View menu's keys and
 // Ctrl+wheel zoom, the wheel alone scrolls a sensible step, and "Always Fit to Window" fits
 // every cast and reopened reading while it is checked.
-#include "readingwalk.h"
 #include "findchild.h"
+#include "readingwalk.h"
 
-#include "ui/mainwindow/frmmdi.h"
-#include "core/reading/layouts.h"
-#include "core/reading/spreads.h"
-#include "ui/screens/frmauto.h"
 #include "core/journal/journal.h"
 #include "core/journal/journalstore.h"
+#include "core/reading/layouts.h"
+#include "core/reading/spreads.h"
+#include "ui/mainwindow/frmmdi.h"
+#include "ui/screens/frmauto.h"
 
 #include <QAction>
 #include <QApplication>

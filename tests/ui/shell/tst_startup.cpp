@@ -1,11 +1,11 @@
 #include "appfixture.h"
 #include "findchild.h"
 
+#include "core/online/modhelp.h"
 #include "ui/platform/qtplatform.h"
 #include "ui/shell/frmopen.h"
-#include "ui/widgets/linklabel.h"
 #include "ui/shell/startup.h"
-#include "core/online/modhelp.h"
+#include "ui/widgets/linklabel.h"
 
 #include <QPushButton>
 #include <QRadioButton>

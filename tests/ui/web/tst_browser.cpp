@@ -6,18 +6,18 @@
 #include "ui/shell/frmopen.h"
 #include "ui/shell/shell.h"
 
+#include "core/online/modhelp.h"
 #include "core/platform/maker.h"
 #include "core/session/session.h"
-#include "ui/widgets/twipsplacement.h"
-#include "ui/widgets/linklabel.h"
+#include "ui/web/articlescheme.h"
 #include "ui/web/browserhost.h"
 #include "ui/web/frmbrowser.h"
 #include "ui/web/frmmain.h"
-#include "core/online/modhelp.h"
 #include "ui/web/safepage.h"
 #include "ui/web/searchform.h"
 #include "ui/web/webwindows.h"
-#include "ui/web/articlescheme.h"
+#include "ui/widgets/linklabel.h"
+#include "ui/widgets/twipsplacement.h"
 
 #include <QAction>
 #include <QApplication>

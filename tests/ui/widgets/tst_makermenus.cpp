@@ -1,8 +1,8 @@
 // The maker's menus as each screen words them: captions, order, object names, and the page
 // or box each entry opens.
-#include "ui/widgets/makermenus.h"
-#include "fakeplatform.h"
 #include "core/online/modhelp.h"
+#include "fakeplatform.h"
+#include "ui/widgets/makermenus.h"
 
 #include <QAction>
 #include <QMainWindow>
