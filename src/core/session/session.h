@@ -55,10 +55,12 @@ struct Session
     // The folder the card pictures of the reading in hand are read from, laid out as the
     // program folder is (cards/r<id>.jpg): its deck's, or the program folder for the built-in
     // deck and a deck that is gone.
-    QString cardPictureFolder()
+    QString cardPictureFolder() { return pictureFolderOf(reading.deckId); }
+    // The same for a deck named by its id, a kept reading's among them.
+    QString pictureFolderOf(const QString &deckId)
     {
         DeckStore *store = decks();
-        return store ? store->pictureFolder(reading.deckId) : platform.programFolder();
+        return store ? store->pictureFolder(deckId) : platform.programFolder();
     }
     // Takes the active deck for the cast about to start, from the spread screen's published
     // choice; a sentence for the user when that deck cannot lay the chosen part of the deck

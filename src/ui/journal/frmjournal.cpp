@@ -404,7 +404,7 @@ void frmJournal::cmdPrint_Click()
 {
     JournalStore *journal = store();
     if (const auto reading = journal ? journal->reading(selectedId()) : std::nullopt)
-        PrintReadingWithPreview(this, m_platform, *reading);
+        PrintReadingWithPreview(this, m_platform, *reading, m_session.pictureFolderOf(reading->deckId));
     tellTrouble();
 }
 
@@ -412,7 +412,7 @@ void frmJournal::cmdPdf_Click()
 {
     JournalStore *journal = store();
     if (const auto reading = journal ? journal->reading(selectedId()) : std::nullopt)
-        ExportReadingPdfAsked(this, m_platform, *reading);
+        ExportReadingPdfAsked(this, m_platform, *reading, m_session.pictureFolderOf(reading->deckId));
     tellTrouble();
 }
 

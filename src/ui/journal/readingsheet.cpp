@@ -127,7 +127,8 @@ struct CardTablePieces
     QList<Card> cards;
 };
 
-CardTablePieces cardTablePieces(Platform &platform, const JournalReading &reading, qreal pictureRatio)
+CardTablePieces cardTablePieces(Platform &platform, const JournalReading &reading, qreal pictureRatio,
+                                const QString &pictureFolder)
 {
     CardTablePieces pieces;
     CurrentReading cast;
@@ -147,7 +148,9 @@ CardTablePieces cardTablePieces(Platform &platform, const JournalReading &readin
         const QPoint offset = *laidCard.originTwips - bounds.topLeft();
         card.at = QPoint(offset.x() / kPictureTwipsPerPixel + margin, offset.y() / kPictureTwipsPerPixel + margin);
         card.number = laidCard.position;
-        card.picture = LoadCardPicture(platform, laidCard.card, pictureRatio);
+        card.picture = pictureFolder.isEmpty()
+            ? LoadCardPicture(platform, laidCard.card, pictureRatio)
+            : ReadPictureForRatio(CardPicturePath(pictureFolder, laidCard.card), pictureRatio);
         if (!card.picture.isNull() && laidCard.angle != CardAngle::Upright) {
             turner.sourcePicture = card.picture;
             card.picture = turner.turn(Degrees(laidCard.angle), [] {});
@@ -206,9 +209,9 @@ private:
 
 } // namespace
 
-QImage DrawCardTable(Platform &platform, const JournalReading &reading)
+QImage DrawCardTable(Platform &platform, const JournalReading &reading, const QString &pictureFolder)
 {
-    const CardTablePieces pieces = cardTablePieces(platform, reading, 1.0);
+    const CardTablePieces pieces = cardTablePieces(platform, reading, 1.0, pictureFolder);
     if (pieces.size.isEmpty())
         return QImage();
     QImage table(pieces.size, QImage::Format_RGB32);
@@ -273,7 +276,8 @@ void spellOutEverywhere(QTextDocument &document)
 
 } // namespace
 
-int PaintReadingSheet(QPagedPaintDevice &device, Platform &platform, const JournalReading &reading)
+int PaintReadingSheet(QPagedPaintDevice &device, Platform &platform, const JournalReading &reading,
+                      const QString &pictureFolder)
 {
     const QRectF paper = device.pageLayout().paintRect(QPageLayout::Inch);
     if (paper.isEmpty() || device.logicalDpiX() <= 0 || device.logicalDpiY() <= 0)
@@ -334,7 +338,7 @@ int PaintReadingSheet(QPagedPaintDevice &device, Platform &platform, const Journ
 
     // The cards in the spread's pattern, as large as the page allows.
     // On paper the table is a few inches wide: the larger pictures keep the cards sharp there.
-    CardTablePieces pieces = cardTablePieces(platform, reading, kSheetPictureRatio);
+    CardTablePieces pieces = cardTablePieces(platform, reading, kSheetPictureRatio, pictureFolder);
     std::unique_ptr<CardTableObject> tableObject;
     if (!pieces.size.isEmpty()) {
         QTextBlockFormat centred;
@@ -485,7 +489,8 @@ void rememberSheetFolder(Platform &platform, const QString &path)
 
 } // namespace
 
-bool ExportReadingPdf(const QString &path, Platform &platform, const JournalReading &reading, QString *trouble)
+bool ExportReadingPdf(const QString &path, Platform &platform, const JournalReading &reading, QString *trouble,
+                      const QString &pictureFolder)
 {
     FileReplacement file(path);
     if (!file.begin()) {
@@ -501,12 +506,12 @@ bool ExportReadingPdf(const QString &path, Platform &platform, const JournalRead
         writer.setResolution(300);
         writer.setPageSize(QPageSize(LocalePaperSize()));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        pages = PaintReadingSheet(writer, platform, reading);
+        pages = PaintReadingSheet(writer, platform, reading, pictureFolder);
     }
     return finishSheetFile(file, pages, trouble);
 }
 
-void ExportReadingPdfAsked(QWidget *, Platform &platform, const JournalReading &reading)
+void ExportReadingPdfAsked(QWidget *, Platform &platform, const JournalReading &reading, const QString &pictureFolder)
 {
     const QString path = platform.chooseFileToSave(QStringLiteral("Export as PDF"), QStringLiteral("PDF files (*.pdf)"),
                                                    QDir(sheetFolder(platform)).filePath(SuggestedPdfName(reading)));
@@ -514,7 +519,7 @@ void ExportReadingPdfAsked(QWidget *, Platform &platform, const JournalReading &
         return;
     rememberSheetFolder(platform, path);
     QString trouble;
-    if (!ExportReadingPdf(path, platform, reading, &trouble)) {
+    if (!ExportReadingPdf(path, platform, reading, &trouble, pictureFolder)) {
         platform.message(QStringLiteral("The reading could not be saved as %1.").arg(shownPath(path))
                              + QLatin1Char('\r') + trouble,
                          MessageIcon::Error);
@@ -531,13 +536,14 @@ void PrepareSheetPrinter(QPrinter &printer, const JournalReading &reading)
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
 }
 
-bool PrintReadingSheet(QPrinter &printer, Platform &platform, const JournalReading &reading)
+bool PrintReadingSheet(QPrinter &printer, Platform &platform, const JournalReading &reading,
+                       const QString &pictureFolder)
 {
     // The preview draws into pictures of its own; what it shows is printed later.
     const bool preview = printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Picture;
     const QString target = printer.outputFileName();
     if (preview || target.isEmpty()) {
-        if (PaintReadingSheet(printer, platform, reading) > 0)
+        if (PaintReadingSheet(printer, platform, reading, pictureFolder) > 0)
             return true;
         if (!preview)
             platform.message(QStringLiteral("The reading could not be printed."), MessageIcon::Error);
@@ -551,7 +557,7 @@ bool PrintReadingSheet(QPrinter &printer, Platform &platform, const JournalReadi
         trouble = file.troubleText();
     } else {
         printer.setOutputFileName(file.writingPath());
-        const int pages = PaintReadingSheet(printer, platform, reading);
+        const int pages = PaintReadingSheet(printer, platform, reading, pictureFolder);
         printer.setOutputFileName(target);
         printed = finishSheetFile(file, pages, &trouble);
     }
@@ -566,7 +572,8 @@ bool PrintReadingSheet(QPrinter &printer, Platform &platform, const JournalReadi
     return true;
 }
 
-void PrintReadingWithPreview(QWidget *parent, Platform &platform, const JournalReading &reading)
+void PrintReadingWithPreview(QWidget *parent, Platform &platform, const JournalReading &reading,
+                             const QString &pictureFolder)
 {
     QPrinter printer(QPrinter::HighResolution);
     PrepareSheetPrinter(printer, reading);
@@ -574,7 +581,9 @@ void PrintReadingWithPreview(QWidget *parent, Platform &platform, const JournalR
     preview.setObjectName(QStringLiteral("dlgPrintPreview"));
     preview.setWindowTitle(QStringLiteral("Print Reading"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&platform, &reading](QPrinter *target) { PrintReadingSheet(*target, platform, reading); });
+                     [&platform, &reading, &pictureFolder](QPrinter *target) {
+                         PrintReadingSheet(*target, platform, reading, pictureFolder);
+                     });
     preview.exec();
 }
 

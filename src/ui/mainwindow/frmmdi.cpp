@@ -425,11 +425,11 @@ void frmMDI::buildMenus()
     connect(mnuJournal, &QMenu::aboutToShow, this, updatePrinting);
     connect(mnuPrintReading, &QAction::triggered, this, [this] {
         if (const JournalReading *reading = shownReading())
-            PrintReadingWithPreview(this, m_platform, *reading);
+            PrintReadingWithPreview(this, m_platform, *reading, m_session.pictureFolderOf(reading->deckId));
     });
     connect(mnuExportPdf, &QAction::triggered, this, [this] {
         if (const JournalReading *reading = shownReading())
-            ExportReadingPdfAsked(this, m_platform, *reading);
+            ExportReadingPdfAsked(this, m_platform, *reading, m_session.pictureFolderOf(reading->deckId));
     });
     // Spreads and Decks: the user's own spreads and decks, each in a window of its own.
     mnuSpreads = addSpreadAndDeckMenus(

@@ -6,6 +6,7 @@
 #include "core/journal/journalstore.h"
 #include "core/reading/spreads.h"
 #include "ui/decks/frmdecks.h"
+#include "ui/journal/readingsheet.h"
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
 
@@ -161,7 +162,8 @@ private Q_SLOTS:
     }
 
     // A kept reading remembers its deck: reopened with another deck in use it shows its own
-    // pictures; once its deck is deleted it shows Kesto's own, saying so.
+    // pictures, on the table and on its printed sheet; once its deck is deleted it shows
+    // Kesto's own, saying so.
     void keptReadingReopensWithItsDeck()
     {
         QTemporaryDir source;
@@ -182,8 +184,18 @@ private Q_SLOTS:
         QVERIFY(w->shell.reopenReading(kept.first().id));
         QCOMPARE(w->session.reading.deckId, id);
         QCOMPARE(boxImage(child<QLabel>(w->shell.existingCardTable(), "p_0")), deckCard);
+        // The printed sheet's cards come from the same deck.
+        const std::optional<JournalReading> keptReading = w->session.journal.store()->reading(kept.first().id);
+        QVERIFY(keptReading);
+        const QImage ownSheetTable = DrawCardTable(w->platform, *keptReading);
+        const QImage deckSheetTable =
+            DrawCardTable(w->platform, *keptReading, w->session.pictureFolderOf(keptReading->deckId));
+        QVERIFY(!deckSheetTable.isNull());
+        QVERIFY(deckSheetTable != ownSheetTable);
 
         QVERIFY(w->session.decks()->remove(id));
+        QCOMPARE(DrawCardTable(w->platform, *keptReading, w->session.pictureFolderOf(keptReading->deckId)),
+                 ownSheetTable);
         const int messages = w->platform.messages.size();
         QVERIFY(w->shell.reopenReading(kept.first().id));
         QCOMPARE(w->platform.messages.size(), messages + 1);
