@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6sql6-sqlite libsqlite3-dev zlib1g-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev zlib1g-dev libgl-dev
   libbenchmark-dev fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick xdotool python3 openssl desktop-file-utils poppler-utils appstream dpkg-dev file lintian"
 
