@@ -6,6 +6,7 @@
 #include "core/platform/platform.h"
 #include "core/reading/deck.h"
 #include "core/session/session.h"
+#include "ui/widgets/twipsplacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -352,9 +353,10 @@ void JournalTransfer::restore()
     const QString question
         = QStringLiteral("Replace the reading journal by the backup \"%1\"?").arg(QFileInfo(path).fileName())
         + QLatin1Char('\r')
-        + QStringLiteral("The journal as it is now (%1) is first kept aside in %2 as %3.replaced- followed by "
+        + QStringLiteral("The journal as it is now%1 is first kept aside in %2 as %3.replaced- followed by "
                          "today's date and time, so that nothing is lost.")
-              .arg(readings(store->count()), shownPath(store->folder()), JournalStore::fileName());
+              .arg(store->count() >= 0 ? QStringLiteral(" (%1)").arg(readings(store->count())) : QString(),
+                   shownPath(store->folder()), JournalStore::fileName());
     if (m_platform.message(question, MessageIcon::Question, MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
         return;
     const BackupResult result = RestoreJournal(*store, path);
@@ -434,7 +436,7 @@ CsvImportDialog::CsvImportDialog(const CsvTable &table, QWidget *parent) : QDial
     lstNotUnderstood = new QListWidget(this);
     lstNotUnderstood->setObjectName(QStringLiteral("lstNotUnderstood"));
     lstNotUnderstood->setAccessibleName(QStringLiteral("Rows that cannot be understood"));
-    lstNotUnderstood->setMaximumHeight(120);
+    lstNotUnderstood->setMaximumHeight(lstNotUnderstood->fontMetrics().height() * 6);
     lblNotUnderstood->setBuddy(lstNotUnderstood);
     chkLeaveOut = new QCheckBox(this);
     chkLeaveOut->setObjectName(QStringLiteral("chkLeaveOut"));
@@ -461,7 +463,7 @@ CsvImportDialog::CsvImportDialog(const CsvTable &table, QWidget *parent) : QDial
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    resize(860, 560);
+    resize(px(this, 12900), px(this, 8400));
     remap();
 }
 
