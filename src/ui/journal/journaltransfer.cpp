@@ -388,7 +388,7 @@ CsvImportDialog::CsvImportDialog(const CsvTable &table, QWidget *parent) : QDial
     };
     const Field fields[] = {
         {CsvColumn::Date, "cboDate", "&Date:"},
-        {CsvColumn::Querent, "cboQuerent", "Q&uerent:"},
+        {CsvColumn::Querent, "cboQuerent", "Quere&nt:"},
         {CsvColumn::Question, "cboQuestion", "&Question:"},
         {CsvColumn::Spread, "cboSpread", "&Spread:"},
         {CsvColumn::Cards, "cboCards", "C&ards:"},
