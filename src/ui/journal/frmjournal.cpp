@@ -7,8 +7,8 @@
 #include "core/session/session.h"
 #include "ui/journal/journaltransfer.h"
 #include "ui/journal/readingsheet.h"
-#include "ui/widgets/actions.h"
 #include "ui/shell/screennavigator.h"
+#include "ui/widgets/actions.h"
 #include "ui/widgets/screenwindow.h"
 #include "ui/widgets/twipsplacement.h"
 
@@ -203,7 +203,8 @@ frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &na
         const char *caption;
         std::function<void()> run;
     } transfers[] = {
-        {"mnuExportAllJson", "Export All as &JSON...", [this] { m_transfer->exportAll(JournalTransfer::Format::Json); }},
+        {"mnuExportAllJson", "Export All as &JSON...",
+         [this] { m_transfer->exportAll(JournalTransfer::Format::Json); }},
         {"mnuExportAllCsv", "Export All as &CSV...", [this] { m_transfer->exportAll(JournalTransfer::Format::Csv); }},
         {"mnuExportShownJson", "Export &Shown Readings as JSON...",
          [this] { m_transfer->exportReadings(JournalTransfer::Format::Json, shownIds()); }},

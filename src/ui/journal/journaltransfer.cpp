@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 namespace kesto {
 
@@ -58,7 +60,8 @@ class ProgressWindow
 {
 public:
     ProgressWindow(QWidget *parent, Platform &platform, const QString &label)
-        : m_dialog(label, QStringLiteral("Cancel"), 0, 0, parent), m_platform(platform)
+        : m_dialog(label, QStringLiteral("Cancel"), 0, 0, parent),
+          m_platform(platform)
     {
         m_dialog.setObjectName(QStringLiteral("prgTransfer"));
         m_dialog.setWindowTitle(QStringLiteral("Kesto"));
@@ -93,9 +96,11 @@ private:
 } // namespace
 
 JournalTransfer::JournalTransfer(Session &session, Platform &platform, QWidget *window)
-    : QObject(window), m_session(session), m_platform(platform), m_window(window)
-{
-}
+    : QObject(window),
+      m_session(session),
+      m_platform(platform),
+      m_window(window)
+{}
 
 QString JournalTransfer::startFolder()
 {
@@ -148,9 +153,9 @@ void JournalTransfer::exportReadings(Format format, const QList<qint64> &ids)
         return;
     }
     const bool json = format == Format::Json;
-    const QString name = QStringLiteral("Kesto journal %1.%2")
-                             .arg(m_platform.today().toString(Qt::ISODate), json ? QStringLiteral("json")
-                                                                                  : QStringLiteral("csv"));
+    const QString name
+        = QStringLiteral("Kesto journal %1.%2")
+              .arg(m_platform.today().toString(Qt::ISODate), json ? QStringLiteral("json") : QStringLiteral("csv"));
     const QString path = m_platform.chooseFileToSave(
         json ? QStringLiteral("Export Journal as JSON") : QStringLiteral("Export Journal as CSV"),
         (json ? kJsonFilter : kCsvFilter) + QStringLiteral(";;") + kAllFilter, QDir(startFolder()).filePath(name));
@@ -166,25 +171,23 @@ void JournalTransfer::exportReadings(Format format, const QList<qint64> &ids)
                       : ExportJournalCsv(*store, ids, path, progress.callback());
     }
     if (result.cancelled) {
-        m_platform.message(QStringLiteral("The export was cancelled; no file was written."),
-                           MessageIcon::Information);
+        m_platform.message(QStringLiteral("The export was cancelled; no file was written."), MessageIcon::Information);
     } else if (!result.ok) {
         m_platform.message(QStringLiteral("The journal could not be exported to %1.").arg(shownPath(path))
                                + QLatin1Char('\r') + result.error,
                            MessageIcon::Error);
     } else {
-        m_platform.message(
-            QStringLiteral("%1 exported to %2.").arg(readings(result.readings), shownPath(path)),
-            MessageIcon::Information);
+        m_platform.message(QStringLiteral("%1 exported to %2.").arg(readings(result.readings), shownPath(path)),
+                           MessageIcon::Information);
     }
 }
 
 void JournalTransfer::importReadings()
 {
-    const QString path = m_platform.chooseFileToOpen(
-        QStringLiteral("Import Readings"),
-        QStringLiteral("Readings (*.json *.csv);;") + kJsonFilter + QStringLiteral(";;") + kCsvFilter
-            + QStringLiteral(";;") + kAllFilter);
+    const QString path
+        = m_platform.chooseFileToOpen(QStringLiteral("Import Readings"),
+                                      QStringLiteral("Readings (*.json *.csv);;") + kJsonFilter + QStringLiteral(";;")
+                                          + kCsvFilter + QStringLiteral(";;") + kAllFilter);
     if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -234,9 +237,9 @@ void JournalTransfer::importJson(const QString &path)
                            MessageIcon::Information);
         return;
     }
-    const QString question = QStringLiteral("\"%1\" holds %2: %3 new, %4 already in the journal.")
-                                 .arg(file, readings(preview.readings), QLocale().toString(preview.added),
-                                      QLocale().toString(already))
+    const QString question
+        = QStringLiteral("\"%1\" holds %2: %3 new, %4 already in the journal.")
+              .arg(file, readings(preview.readings), QLocale().toString(preview.added), QLocale().toString(already))
         + QLatin1Char('\r')
         + QStringLiteral("Add the %1 to the journal?")
               .arg(preview.added == 1 ? QStringLiteral("new reading")
@@ -302,9 +305,9 @@ void JournalTransfer::importCsv(const QString &path)
     const qint64 understood = dialog.preview().understood();
     QString told = QStringLiteral("%1 added to the journal.").arg(readings(result.added));
     if (understood > result.added)
-        told += QStringLiteral(" %1 already in it.").arg(understood - result.added == 1
-                                                             ? QStringLiteral("1 was")
-                                                             : QStringLiteral("%1 were").arg(understood - result.added));
+        told += QStringLiteral(" %1 already in it.")
+                    .arg(understood - result.added == 1 ? QStringLiteral("1 was")
+                                                        : QStringLiteral("%1 were").arg(understood - result.added));
     const qsizetype left = dialog.preview().notUnderstood().size();
     if (left > 0)
         told += left == 1 ? QStringLiteral(" 1 row that could not be understood was left out.")
@@ -322,8 +325,7 @@ void JournalTransfer::backUp()
                            MessageIcon::Error);
         return;
     }
-    const QString name
-        = QStringLiteral("Kesto journal backup %1.sqlite").arg(m_platform.today().toString(Qt::ISODate));
+    const QString name = QStringLiteral("Kesto journal backup %1.sqlite").arg(m_platform.today().toString(Qt::ISODate));
     const QString path = m_platform.chooseFileToSave(QStringLiteral("Back Up Journal"),
                                                      kBackupFilter + QStringLiteral(";;") + kAllFilter,
                                                      QDir(startFolder()).filePath(name));
@@ -365,11 +367,11 @@ void JournalTransfer::restore()
         return;
     }
     Q_EMIT journalChanged();
-    m_platform.message(QStringLiteral("The journal was restored from %1; it holds %2.")
-                               .arg(shownPath(path), readings(store->count()))
-                           + QLatin1Char('\r')
-                           + QStringLiteral("The journal it replaced is kept at %1.").arg(shownPath(result.keptAside)),
-                       MessageIcon::Information);
+    m_platform.message(
+        QStringLiteral("The journal was restored from %1; it holds %2.").arg(shownPath(path), readings(store->count()))
+            + QLatin1Char('\r')
+            + QStringLiteral("The journal it replaced is kept at %1.").arg(shownPath(result.keptAside)),
+        MessageIcon::Information);
 }
 
 CsvImportDialog::CsvImportDialog(const CsvTable &table, QWidget *parent) : QDialog(parent), m_table(table)
@@ -494,14 +496,14 @@ void CsvImportDialog::remap()
                              ? QStringLiteral("%1 = %2").arg(row.cardTexts.at(i), CardTitle(card.card, card.reversed))
                              : QStringLiteral("%1 = ?").arg(row.cardTexts.at(i)));
         }
-        const QStringList cells{QString::number(row.line),
-                                row.keptAt.isValid() ? QLocale().toString(row.keptAt.toLocalTime(), QLocale::ShortFormat)
-                                                     : QString(),
-                                row.querent,
-                                row.question,
-                                row.spread,
-                                row.problem.isEmpty() ? cards.join(QStringLiteral("; "))
-                                                      : row.problem + QStringLiteral(" ") + cards.join(QStringLiteral("; "))};
+        const QStringList cells{
+            QString::number(row.line),
+            row.keptAt.isValid() ? QLocale().toString(row.keptAt.toLocalTime(), QLocale::ShortFormat) : QString(),
+            row.querent,
+            row.question,
+            row.spread,
+            row.problem.isEmpty() ? cards.join(QStringLiteral("; "))
+                                  : row.problem + QStringLiteral(" ") + cards.join(QStringLiteral("; "))};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells.at(c).left(200));
             item->setToolTip(cells.at(c).left(2000));
@@ -539,8 +541,7 @@ void CsvImportDialog::showPreview()
     lblNotUnderstood->setVisible(!bad.isEmpty());
     lstNotUnderstood->setVisible(!bad.isEmpty());
     chkLeaveOut->setVisible(!bad.isEmpty());
-    const bool importable
-        = m_preview.error.isEmpty() && understood > 0 && (bad.isEmpty() || chkLeaveOut->isChecked());
+    const bool importable = m_preview.error.isEmpty() && understood > 0 && (bad.isEmpty() || chkLeaveOut->isChecked());
     buttons->findChild<QPushButton *>(QStringLiteral("cmdImport"))->setEnabled(importable);
 }
 

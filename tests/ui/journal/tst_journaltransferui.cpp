@@ -133,8 +133,7 @@ void TestJournalTransferUi::exportThenImportRoundTrip()
     source.run("mnuExportAllJson");
     // The save dialog starts in the documents folder; the next one where the last file went.
     QCOMPARE(QFileInfo(source.platform.saveStartPaths.value(0)).absolutePath(), source.files.path());
-    QCOMPARE(source.lastMessage(),
-             u"3 readings exported to %1."_s.arg(QDir::toNativeSeparators(exported)));
+    QCOMPARE(source.lastMessage(), u"3 readings exported to %1."_s.arg(QDir::toNativeSeparators(exported)));
     source.platform.fileToSave = source.file(u"out/journal.csv"_s);
     source.run("mnuExportAllCsv");
     QCOMPARE(QFileInfo(source.platform.saveStartPaths.value(1)).absolutePath(), source.file(u"out"_s));
@@ -240,10 +239,11 @@ void TestJournalTransferUi::badFilesChangeNothing_data()
     QTest::addRow("garbage") << u"mnuImportReadings"_s << u"a.json"_s << QByteArray("\x01\x02garbage\xff", 10);
     QTest::addRow("truncated export") << u"mnuImportReadings"_s << u"b.json"_s << head + "\n{\"keptAt\": \"20";
     QTest::addRow("newer version") << u"mnuImportReadings"_s << u"c.json"_s
-                                   << QByteArray(R"({"format": "kesto-journal", "version": 99, "count": 0, "readings": []})");
+                                   << QByteArray(
+                                          R"({"format": "kesto-journal", "version": 99, "count": 0, "readings": []})");
     QTest::addRow("CSV with no rows") << u"mnuImportReadings"_s << u"d.csv"_s << QByteArray("Date,Cards\n");
-    QTest::addRow("restore from no backup") << u"mnuRestoreJournal"_s << u"e.sqlite"_s
-                                            << QByteArray("SQLite format 3\0 and then nothing", 33);
+    QTest::addRow("restore from no backup")
+        << u"mnuRestoreJournal"_s << u"e.sqlite"_s << QByteArray("SQLite format 3\0 and then nothing", 33);
 }
 
 void TestJournalTransferUi::badFilesChangeNothing()
@@ -276,7 +276,8 @@ void TestJournalTransferUi::csvPreviewShowsHowNamesWereUnderstood()
     auto *rows = child<QTableWidget>(&dialog, "tblRows");
     QCOMPARE(rows->rowCount(), 2);
     const QString cards = rows->item(0, 5)->text();
-    const QStringList understood{u"Three of Coins = "_s + CardTitle(ReadTypedCardName(u"Three of Coins"_s)->card, false),
+    const QStringList understood{u"Three of Coins = "_s
+                                     + CardTitle(ReadTypedCardName(u"Three of Coins"_s)->card, false),
                                  u"XVI = "_s + CardName(ReadTypedCardName(u"XVI"_s)->card)};
     for (const QString &expected : understood)
         QVERIFY2(cards.contains(expected), qPrintable(cards));
@@ -307,15 +308,17 @@ void TestJournalTransferUi::csvPreviewShowsHowNamesWereUnderstood()
 void TestJournalTransferUi::csvImportLeavesOutOnlyWithConsent()
 {
     Fixture f(0);
-    write(f.file(u"elsewhere.csv"_s), "Date,Name,Question,Spread,Cards\n"
-                                       "2024-03-01,Ann,Work?,Three,Three of Coins; Princess of Disks; XVI\n"
-                                       "2024-03-02,Bo,Love?,One,Blorp\n"
-                                       "2024-03-03,Cy,Home?,One,the tower reversed\n");
+    write(f.file(u"elsewhere.csv"_s),
+          "Date,Name,Question,Spread,Cards\n"
+          "2024-03-01,Ann,Work?,Three,Three of Coins; Princess of Disks; XVI\n"
+          "2024-03-02,Bo,Love?,One,Blorp\n"
+          "2024-03-03,Cy,Home?,One,the tower reversed\n");
     f.platform.fileToOpen = f.file(u"elsewhere.csv"_s);
     frmJournal *window = f.journalWindow();
 
     // Cancelled at the preview: nothing written.
-    whenDialogShows([](QDialog *dialog) { QTest::mouseClick(child<QPushButton>(dialog, "cmdCancel"), Qt::LeftButton); });
+    whenDialogShows(
+        [](QDialog *dialog) { QTest::mouseClick(child<QPushButton>(dialog, "cmdCancel"), Qt::LeftButton); });
     f.run("mnuImportReadings");
     QCOMPARE(f.count(), 0);
 
@@ -328,11 +331,11 @@ void TestJournalTransferUi::csvImportLeavesOutOnlyWithConsent()
     f.run("mnuImportReadings");
     QCOMPARE(f.count(), 2);
     QCOMPARE(shownRows(window), 2);
-    QCOMPARE(f.lastMessage(),
-             u"2 readings added to the journal. 1 row that could not be understood was left out."_s);
+    QCOMPARE(f.lastMessage(), u"2 readings added to the journal. 1 row that could not be understood was left out."_s);
     const QList<JournalSummary> kept = f.store()->list();
     QCOMPARE(kept.first().name, u"Cy"_s);
-    QCOMPARE(f.store()->reading(kept.first().id)->reversedCards.value_or(QList<qint32>{}), QList<qint32>{ReadTypedCardName(u"The Tower"_s)->card});
+    QCOMPARE(f.store()->reading(kept.first().id)->reversedCards.value_or(QList<qint32>{}),
+             QList<qint32>{ReadTypedCardName(u"The Tower"_s)->card});
 }
 
 void TestJournalTransferUi::backUpAndRestore()
@@ -341,7 +344,8 @@ void TestJournalTransferUi::backUpAndRestore()
     frmJournal *window = f.journalWindow();
     f.platform.fileToSave = f.file(u"safe.sqlite"_s);
     f.run("mnuBackUpJournal");
-    QCOMPARE(f.lastMessage(), u"The journal was backed up to %1."_s.arg(QDir::toNativeSeparators(f.file(u"safe.sqlite"_s))));
+    QCOMPARE(f.lastMessage(),
+             u"The journal was backed up to %1."_s.arg(QDir::toNativeSeparators(f.file(u"safe.sqlite"_s))));
     f.store()->add(reading(7));
     window->reload();
     QCOMPARE(shownRows(window), 3);
