@@ -410,6 +410,9 @@ void frmMDI::buildMenus()
     mnuReadingJournal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
     mnuJournal->addAction(mnuReadingJournal);
     connect(mnuReadingJournal, &QAction::triggered, this, [this] { m_nav.showJournal(); });
+    mnuStatistics = makeAction(QStringLiteral("mnuStatistics"), QStringLiteral("&Statistics..."), this);
+    mnuJournal->addAction(mnuStatistics);
+    connect(mnuStatistics, &QAction::triggered, this, [this] { m_nav.showStatistics({}); });
     mnuJournal->addSeparator();
     mnuPrintReading = makeAction(QStringLiteral("mnuPrintReading"), QStringLiteral("&Print Reading..."), this);
     mnuPrintReading->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
