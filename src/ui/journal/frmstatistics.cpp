@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSet>
 #include <QShortcut>
@@ -108,6 +109,27 @@ QString percentText(qint64 part, qint64 whole)
 {
     return whole > 0 ? QString::number(100.0 * double(part) / double(whole), 'f', 1) + QLatin1Char('%')
                      : QStringLiteral("-");
+}
+
+// A message of the journal's, its lines run together into one sentence after another.
+QString oneParagraph(const QString &message)
+{
+    return message.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+// A count axis from nought to a little above the largest value; one count high when all are
+// nought, as an empty range has no scale to draw.
+QValueAxis *countAxis(double largest)
+{
+    auto *axis = new QValueAxis;
+    axis->setLabelFormat(QStringLiteral("%g"));
+    if (largest > 0) {
+        axis->setRange(0, largest);
+        axis->applyNiceNumbers();
+    } else {
+        axis->setRange(0, 1);
+    }
+    return axis;
 }
 
 QTableView *makeTable(QWidget *parent, const QString &name, const QString &accessibleName)
@@ -485,9 +507,24 @@ void frmStatistics::reload()
 {
     m_readings.clear();
     QStringList problems;
+    // The store opens on first use, and again here if it could not be opened before (another
+    // program held it, say): trouble opening it now is this window's to tell.
     JournalStore *store = m_session.journal.store();
+    if (store && !store->isOpen()) {
+        store->clearProblem();
+        store->open();
+    }
     if (!store) {
         problems.append(QStringLiteral("There is no reading journal to count."));
+    } else if (!store->isOpen()) {
+        const JournalProblem trouble = store->problem();
+        const QString message = m_session.journal.takeMessage();
+        if (readFailed(trouble))
+            problems.append(readFailureText(trouble));
+        else if (!message.isEmpty())
+            problems.append(oneParagraph(message));
+        problems.append(QStringLiteral("The reading journal cannot be read now, so there is nothing to count."));
+        store->clearProblem();
     } else {
         // Trouble met before this window reads the journal is told as every window tells it,
         // so that what the window says below is about its own reading of the journal.
@@ -508,17 +545,11 @@ void frmStatistics::reload()
                 chosen.insert(row.id);
         }
         QGuiApplication::restoreOverrideCursor();
-        const JournalProblem trouble = store->problem();
-        if (!store->isOpen()) {
-            problems.append(QStringLiteral("The reading journal cannot be read now, so there is nothing to count."));
-            store->clearProblem();
-        } else if (readFailed(trouble)) {
+        if (const JournalProblem trouble = store->problem(); readFailed(trouble)) {
             // Said here, beside the counts it concerns, rather than as the journal's message.
             problems.append(readFailureText(trouble)
                             + QStringLiteral(" These statistics cover only the readings that were read."));
             store->clearProblem();
-        } else if (const QString message = m_session.journal.takeMessage(); !message.isEmpty()) {
-            problems.append(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         }
         m_readings.reserve(casts.size());
         for (const JournalReading &cast : casts) {
@@ -703,12 +734,13 @@ void frmStatistics::fillCardChart()
     cards->setReverse(true);
     chart->addAxis(cards, Qt::AlignLeft);
     series->attachAxis(cards);
-    auto *counts = new QValueAxis;
-    counts->setLabelFormat(QStringLiteral("%g"));
-    counts->setMin(0);
+    double largest = 0;
+    for (const QBarSet *set : {observed, expected})
+        for (int i = 0; i < set->count(); ++i)
+            largest = std::max(largest, set->at(i));
+    auto *counts = countAxis(largest);
     chart->addAxis(counts, Qt::AlignBottom);
     series->attachAxis(counts);
-    counts->applyNiceNumbers();
     // Every card's name readable: a line of text per bar pair.
     chtCards->setMinimumHeight(std::max(1, rows) * fontMetrics().height() * 3 / 2 + 120);
 }
@@ -744,12 +776,13 @@ void frmStatistics::fillShares()
     kinds->append(labels);
     chart->addAxis(kinds, Qt::AlignBottom);
     series->attachAxis(kinds);
-    auto *counts = new QValueAxis;
-    counts->setLabelFormat(QStringLiteral("%g"));
-    counts->setMin(0);
+    double largest = 0;
+    for (const QBarSet *set : {observed, expected})
+        for (int i = 0; i < set->count(); ++i)
+            largest = std::max(largest, set->at(i));
+    auto *counts = countAxis(largest);
     chart->addAxis(counts, Qt::AlignLeft);
     series->attachAxis(counts);
-    counts->applyNiceNumbers();
 }
 
 void frmStatistics::fillPositionChoices()
@@ -848,12 +881,12 @@ void frmStatistics::fillMonths()
     monthAxis->setLabelsAngle(-90);
     perMonth->addAxis(monthAxis, Qt::AlignBottom);
     bars->attachAxis(monthAxis);
-    auto *counts = new QValueAxis;
-    counts->setLabelFormat(QStringLiteral("%g"));
-    counts->setMin(0);
+    double largest = 0;
+    for (int i = 0; i < readings->count(); ++i)
+        largest = std::max(largest, readings->at(i));
+    auto *counts = countAxis(largest);
     perMonth->addAxis(counts, Qt::AlignLeft);
     bars->attachAxis(counts);
-    counts->applyNiceNumbers();
     perMonth->legend()->setVisible(false);
 
     QChart *shareChart = chtMonthShares->chart();

@@ -63,31 +63,35 @@ JournalReading keptReading(const QString &querent, const QString &spread, Came c
 // The fixture journal: Ann's 40 three-card casts (the Tower first in 12 of them, the other
 // places filled in turn by the rest of the deck), Bob's 10 one-card manual picks and Cy's 6
 // one-card readings from her own deck, over three months of 2026.
+// The fixture journal: Ann's 40 three-card casts (the Tower first in 12 of them, the other
+// places filled in turn by the rest of the deck), Bob's 10 one-card manual picks and Cy's 6
+// one-card readings from her own deck, over three months of 2026.
+void writeJournal(JournalStore &store)
+{
+    CardId next = 0;
+    auto other = [&next] {
+        next = (next + 1) % kCardCount;
+        if (next == kTower)
+            next = (next + 1) % kCardCount;
+        return next;
+    };
+    for (int i = 0; i < 40; ++i) {
+        QList<qint32> cards;
+        if (i < 12)
+            cards.append(kTower);
+        while (cards.size() < 3)
+            cards.append(other());
+        store.add(keptReading(u"Ann"_s, u"Three Cards"_s, Came::Cast, cards, QDate(2026, 1, 1).addDays(i)));
+    }
+    for (int i = 0; i < 10; ++i)
+        store.add(keptReading(u"Bob"_s, u"Single Card"_s, Came::Manual, {other()}, QDate(2026, 3, 1).addDays(i)));
+    for (int i = 0; i < 6; ++i)
+        store.add(keptReading(u"Cy"_s, u"Single Card"_s, Came::OwnDeck, {other()}, QDate(2026, 3, 15).addDays(i)));
+}
+
 struct Fixture : AppFixture
 {
-    Fixture()
-    {
-        JournalStore *store = session.journal.store();
-        CardId next = 0;
-        auto other = [&next] {
-            next = (next + 1) % kCardCount;
-            if (next == kTower)
-                next = (next + 1) % kCardCount;
-            return next;
-        };
-        for (int i = 0; i < 40; ++i) {
-            QList<qint32> cards;
-            if (i < 12)
-                cards.append(kTower);
-            while (cards.size() < 3)
-                cards.append(other());
-            store->add(keptReading(u"Ann"_s, u"Three Cards"_s, Came::Cast, cards, QDate(2026, 1, 1).addDays(i)));
-        }
-        for (int i = 0; i < 10; ++i)
-            store->add(keptReading(u"Bob"_s, u"Single Card"_s, Came::Manual, {other()}, QDate(2026, 3, 1).addDays(i)));
-        for (int i = 0; i < 6; ++i)
-            store->add(keptReading(u"Cy"_s, u"Single Card"_s, Came::OwnDeck, {other()}, QDate(2026, 3, 15).addDays(i)));
-    }
+    Fixture() { writeJournal(*session.journal.store()); }
 
     Statistics expected(const StatsFilter &filter = {})
     {
@@ -330,8 +334,12 @@ void tst_StatisticsWindow::fromTheJournalWindowAndTheMenu()
 
 void tst_StatisticsWindow::lockedJournalIsSaid()
 {
-    Fixture f;
-    const QString path = f.session.journal.store()->path();
+    AppFixture f;
+    {
+        JournalStore writer(f.session.journal.folder());
+        writeJournal(writer);
+    }
+    const QString path = f.session.journal.folder() + u"/"_s + JournalStore::fileName();
     {
         // Another program holds the journal locked for itself alone.
         QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other program"_s);
@@ -346,8 +354,9 @@ void tst_StatisticsWindow::lockedJournalIsSaid()
         auto *problem = child<QLabel>(&window, "lblProblem");
         QVERIFY(!problem->isHidden());
         QVERIFY2(problem->text().contains(u"in use by another program"_s), qPrintable(problem->text()));
-        QVERIFY(problem->text().contains(u"cover only the readings that were read"_s));
-        // Said in the window, not once more as a message.
+        QVERIFY(problem->text().contains(u"nothing to count"_s));
+        QCOMPARE(window.statistics().readings, 0);
+        // Said in the window, beside the counts, not as a message.
         QVERIFY(f.platform.messages.isEmpty());
 
         QVERIFY(lock.exec(u"ROLLBACK"_s));
@@ -357,7 +366,7 @@ void tst_StatisticsWindow::lockedJournalIsSaid()
     QSqlDatabase::removeDatabase(u"other program"_s);
     // Free again: read whole, nothing to say.
     frmStatistics window(f.session, f.platform);
-    QVERIFY(child<QLabel>(&window, "lblProblem")->isHidden());
+    QVERIFY2(child<QLabel>(&window, "lblProblem")->isHidden(), qPrintable(child<QLabel>(&window, "lblProblem")->text()));
     QCOMPARE(window.statistics().readings, 56);
 }
 
