@@ -144,6 +144,7 @@ QTableView *makeTable(QWidget *parent, const QString &name, const QString &acces
     // Tab leaves the table: the arrows move within it.
     table->setTabKeyNavigation(false);
     table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().lineSpacing() * 3 / 2);
     table->horizontalHeader()->setHighlightSections(false);
     return table;
 }
@@ -326,14 +327,15 @@ frmStatistics::frmStatistics(Session &session, Platform &platform, const Journal
     cardChartScroll->setWidgetResizable(true);
     cardChartScroll->setWidget(chtCards);
     cardChartScroll->setFocusPolicy(Qt::NoFocus);
+    cardChartScroll->setMinimumWidth(px(this, 7500));
     lstFindings = makeFindings(this, QStringLiteral("lstFindings"), QStringLiteral("What the cards say, in plain words"));
     auto *cardsPage = new QWidget(this);
     cardsPage->setObjectName(QStringLiteral("pageCards"));
     auto *cardsSplit = new QSplitter(Qt::Horizontal, cardsPage);
     cardsSplit->addWidget(tblCards);
     cardsSplit->addWidget(cardChartScroll);
-    cardsSplit->setStretchFactor(0, 3);
-    cardsSplit->setStretchFactor(1, 2);
+    cardsSplit->setStretchFactor(0, 1);
+    cardsSplit->setStretchFactor(1, 1);
     auto *findingsLabel = new QLabel(QStringLiteral("In plain &words, the least likely by chance first:"), cardsPage);
     findingsLabel->setBuddy(lstFindings);
     auto *cardsLayout = new QVBoxLayout(cardsPage);
@@ -360,6 +362,7 @@ frmStatistics::frmStatistics(Session &session, Platform &platform, const Journal
     auto *sharesSplit = new QSplitter(Qt::Horizontal, sharesPage);
     sharesSplit->addWidget(tblShares);
     sharesSplit->addWidget(chtShares);
+    chtShares->setMinimumWidth(px(this, 5400));
     auto *sharesLayout = new QVBoxLayout(sharesPage);
     sharesLayout->addWidget(sharesSplit, 3);
     sharesLayout->addWidget(lstShareFindings, 1);
@@ -425,6 +428,7 @@ frmStatistics::frmStatistics(Session &session, Platform &platform, const Journal
     auto *timeSplit = new QSplitter(Qt::Horizontal, timePage);
     timeSplit->addWidget(tblMonths);
     timeSplit->addWidget(charts);
+    charts->setMinimumWidth(px(this, 6000));
     auto *timeLayout = new QVBoxLayout(timePage);
     timeLayout->addWidget(timeSplit);
     tabStatistics->addTab(timePage, QStringLiteral("O&ver time"));
@@ -704,7 +708,7 @@ void frmStatistics::fillCards()
                             textItem(c.sentence, c.pValue)});
     }
     tblCards->resizeColumnsToContents();
-    tblCards->setColumnWidth(CardSentenceColumn, std::min(tblCards->columnWidth(CardSentenceColumn), px(this, 6000)));
+    tblCards->setColumnWidth(CardSentenceColumn, std::min(tblCards->columnWidth(CardSentenceColumn), px(this, 3600)));
     fillFindings(lstFindings, m_stats.cardSentences());
     fillCardChart();
 }
@@ -717,7 +721,9 @@ void frmStatistics::fillCardChart()
     auto *expected = new QBarSet(QStringLiteral("Expected by chance"));
     QStringList names;
     const int rows = m_cardsSorted->rowCount();
-    for (int row = 0; row < rows; ++row) {
+    // The axis lists its categories from the bottom up: the table's last row first, so that
+    // the chart reads from the top down as the table does.
+    for (int row = rows - 1; row >= 0; --row) {
         const int source = m_cardsSorted->mapToSource(m_cardsSorted->index(row, 0)).row();
         const CardCount &c = m_stats.perCard.at(source);
         names.append(CardName(c.card));
@@ -730,8 +736,6 @@ void frmStatistics::fillCardChart()
     chart->addSeries(series);
     auto *cards = new QBarCategoryAxis;
     cards->append(names);
-    // The table's first row at the top.
-    cards->setReverse(true);
     chart->addAxis(cards, Qt::AlignLeft);
     series->attachAxis(cards);
     double largest = 0;
@@ -742,7 +746,7 @@ void frmStatistics::fillCardChart()
     chart->addAxis(counts, Qt::AlignBottom);
     series->attachAxis(counts);
     // Every card's name readable: a line of text per bar pair.
-    chtCards->setMinimumHeight(std::max(1, rows) * fontMetrics().height() * 3 / 2 + 120);
+    chtCards->setMinimumHeight(std::max(1, rows) * fontMetrics().height() * 2 + 120);
 }
 
 void frmStatistics::fillShares()

@@ -4,6 +4,7 @@
 #include "core/journal/journal.h"
 #include "core/journal/statistics.h"
 #include "core/reading/deck.h"
+#include "core/reading/draw.h"
 #include "ui/journal/frmjournal.h"
 #include "ui/journal/frmstatistics.h"
 #include "ui/mainwindow/frmmdi.h"
@@ -24,6 +25,8 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
+
+#include <random>
 
 using namespace kesto;
 using namespace kesto::test;
@@ -112,12 +115,18 @@ QStringList column(const QTableView *table, int col)
 // The row of a table whose first column reads text; -1 when none does.
 int rowOf(const QTableView *table, const QString &text) { return int(column(table, 0).indexOf(text)); }
 
-// The categories of a chart's category axis, in the order the chart lists them.
+// The categories of a chart's category axis, in the order the chart shows them: left to
+// right, or top to bottom on an upright axis (which lists them from the bottom up).
 QStringList categories(const QChartView *view)
 {
-    for (QAbstractAxis *axis : view->chart()->axes())
-        if (auto *category = qobject_cast<QBarCategoryAxis *>(axis))
-            return category->categories();
+    for (QAbstractAxis *axis : view->chart()->axes()) {
+        if (auto *category = qobject_cast<QBarCategoryAxis *>(axis)) {
+            QStringList shown = category->categories();
+            if (axis->orientation() == Qt::Vertical)
+                std::reverse(shown.begin(), shown.end());
+            return shown;
+        }
+    }
     return {};
 }
 
@@ -135,6 +144,7 @@ private Q_SLOTS:
     void tooFewReadings();
     void fromTheJournalWindowAndTheMenu();
     void lockedJournalIsSaid();
+    void screenshot();
 };
 
 void tst_StatisticsWindow::showsTheCoresNumbers()
@@ -368,6 +378,57 @@ void tst_StatisticsWindow::lockedJournalIsSaid()
     frmStatistics window(f.session, f.platform);
     QVERIFY2(child<QLabel>(&window, "lblProblem")->isHidden(), qPrintable(child<QLabel>(&window, "lblProblem")->text()));
     QCOMPARE(window.statistics().readings, 56);
+}
+
+// Not a test: the picture of the window in the README, taken when KESTO_SCREENSHOT names the
+// file to write. Three hundred casts by the program's own draw with a seeded generator, by
+// four querents in two spreads over a year and a half; one cast in six has the Tower drawn
+// first, so that something stands out.
+void tst_StatisticsWindow::screenshot()
+{
+    const QString target = qEnvironmentVariable("KESTO_SCREENSHOT");
+    if (target.isEmpty())
+        QSKIP("set KESTO_SCREENSHOT to the PNG file to write");
+    AppFixture f;
+    JournalStore *store = f.session.journal.store();
+    std::mt19937 engine(27);
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    const QStringList querents{u"Ann"_s, u"Bob"_s, u"Cy"_s, u"Dana"_s};
+    store->beginBatch();
+    for (int i = 0; i < 300; ++i) {
+        const bool celtic = i % 3 == 0;
+        const int count = celtic ? 10 : 3;
+        bool first = true;
+        DrawHooks hooks;
+        hooks.nextFraction = [&] {
+            float r = uniform(engine);
+            if (r >= 1.0f)
+                r = 0.0f;
+            if (first && i % 6 == 1)
+                r = (float(kTower) + 0.5f) / 78.0f;
+            first = false;
+            return r;
+        };
+        CurrentReading reading;
+        reading.allowReversed = FlagTrue;
+        reading.cardCount = count;
+        reading.spreadName = celtic ? u"Celtic Cross"_s : u"Three Cards"_s;
+        DrawCards(reading, count, reading.deckOptions(), hooks);
+        ChooseOrientations(reading, count, hooks);
+        JournalReading kept = JournalReading::fromCurrent(reading, "report"_ba);
+        kept.strName = querents.at(i % querents.size());
+        kept.startedByAutoCast = FlagTrue;
+        kept.keptAt = QDateTime(QDate(2025, 6, 1).addDays(i * 545 / 300), QTime(20, 0), Qt::UTC);
+        store->add(kept);
+    }
+    store->commitBatch();
+    frmStatistics window(f.session, f.platform);
+    window.resize(1280, 820);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    child<QTableView>(&window, "tblCards")->sortByColumn(3, Qt::AscendingOrder);
+    QTest::qWait(300);
+    QVERIFY(window.grab().save(target));
 }
 
 QTEST_MAIN(tst_StatisticsWindow)
