@@ -327,7 +327,7 @@ frmStatistics::frmStatistics(Session &session, Platform &platform, const Journal
     cardChartScroll->setWidgetResizable(true);
     cardChartScroll->setWidget(chtCards);
     cardChartScroll->setFocusPolicy(Qt::NoFocus);
-    cardChartScroll->setMinimumWidth(px(this, 7500));
+    cardChartScroll->setMinimumWidth(px(this, 6000));
     lstFindings = makeFindings(this, QStringLiteral("lstFindings"), QStringLiteral("What the cards say, in plain words"));
     auto *cardsPage = new QWidget(this);
     cardsPage->setObjectName(QStringLiteral("pageCards"));
@@ -761,9 +761,10 @@ void frmStatistics::fillShares()
     for (const ShareCount &s : std::as_const(shares)) {
         m_shares->appendRow({textItem(s.label), countItem(s.observed), countItem(s.total), expectedItem(s.expected),
                              chanceItem(s.pValue), textItem(s.sentence)});
-        labels.append(s.label);
-        observed->append(double(s.observed));
-        expected->append(s.expected);
+        // Bars from the bottom up, as on the card chart: the table's first row at the top.
+        labels.prepend(s.label);
+        observed->insert(0, double(s.observed));
+        expected->insert(0, s.expected);
         sentences.append(s.sentence);
     }
     tblShares->resizeColumnsToContents();
@@ -772,20 +773,20 @@ void frmStatistics::fillShares()
 
     QChart *chart = chtShares->chart();
     clearChart(chart);
-    auto *series = new QBarSeries;
+    auto *series = new QHorizontalBarSeries;
     series->append(observed);
     series->append(expected);
     chart->addSeries(series);
     auto *kinds = new QBarCategoryAxis;
     kinds->append(labels);
-    chart->addAxis(kinds, Qt::AlignBottom);
+    chart->addAxis(kinds, Qt::AlignLeft);
     series->attachAxis(kinds);
     double largest = 0;
     for (const QBarSet *set : {observed, expected})
         for (int i = 0; i < set->count(); ++i)
             largest = std::max(largest, set->at(i));
     auto *counts = countAxis(largest);
-    chart->addAxis(counts, Qt::AlignLeft);
+    chart->addAxis(counts, Qt::AlignBottom);
     series->attachAxis(counts);
 }
 

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -429,6 +430,15 @@ void tst_StatisticsWindow::screenshot()
     child<QTableView>(&window, "tblCards")->sortByColumn(3, Qt::AscendingOrder);
     QTest::qWait(300);
     QVERIFY(window.grab().save(target));
+    // The other pages beside it, named after the file: -shares, -positions, -time.
+    const QStringList pages{u"shares"_s, u"positions"_s, u"time"_s};
+    for (int page = 0; page < pages.size(); ++page) {
+        child<QTabWidget>(&window, "tabStatistics")->setCurrentIndex(page + 1);
+        QTest::qWait(200);
+        QString name = target;
+        name.replace(u".png"_s, u"-"_s + pages.at(page) + u".png"_s);
+        QVERIFY(window.grab().save(name));
+    }
 }
 
 QTEST_MAIN(tst_StatisticsWindow)
