@@ -327,7 +327,7 @@ frmStatistics::frmStatistics(Session &session, Platform &platform, const Journal
     cardChartScroll->setWidgetResizable(true);
     cardChartScroll->setWidget(chtCards);
     cardChartScroll->setFocusPolicy(Qt::NoFocus);
-    cardChartScroll->setMinimumWidth(px(this, 6000));
+    cardChartScroll->setMinimumWidth(px(this, 4800));
     lstFindings = makeFindings(this, QStringLiteral("lstFindings"), QStringLiteral("What the cards say, in plain words"));
     auto *cardsPage = new QWidget(this);
     cardsPage->setObjectName(QStringLiteral("pageCards"));
@@ -362,7 +362,7 @@ frmStatistics::frmStatistics(Session &session, Platform &platform, const Journal
     auto *sharesSplit = new QSplitter(Qt::Horizontal, sharesPage);
     sharesSplit->addWidget(tblShares);
     sharesSplit->addWidget(chtShares);
-    chtShares->setMinimumWidth(px(this, 5400));
+    chtShares->setMinimumWidth(px(this, 4200));
     auto *sharesLayout = new QVBoxLayout(sharesPage);
     sharesLayout->addWidget(sharesSplit, 3);
     sharesLayout->addWidget(lstShareFindings, 1);
@@ -428,7 +428,7 @@ frmStatistics::frmStatistics(Session &session, Platform &platform, const Journal
     auto *timeSplit = new QSplitter(Qt::Horizontal, timePage);
     timeSplit->addWidget(tblMonths);
     timeSplit->addWidget(charts);
-    charts->setMinimumWidth(px(this, 6000));
+    charts->setMinimumWidth(px(this, 4800));
     auto *timeLayout = new QVBoxLayout(timePage);
     timeLayout->addWidget(timeSplit);
     tabStatistics->addTab(timePage, QStringLiteral("O&ver time"));

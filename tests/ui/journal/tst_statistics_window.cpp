@@ -424,7 +424,8 @@ void tst_StatisticsWindow::screenshot()
     }
     store->commitBatch();
     frmStatistics window(f.session, f.platform);
-    window.resize(1280, 820);
+    const QStringList size = qEnvironmentVariable("KESTO_SCREENSHOT_SIZE", u"1280x820"_s).split(u'x');
+    window.resize(size.value(0).toInt(), size.value(1).toInt());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     child<QTableView>(&window, "tblCards")->sortByColumn(3, Qt::AscendingOrder);
