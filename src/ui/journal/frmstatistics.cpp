@@ -146,6 +146,7 @@ QTableView *makeTable(QWidget *parent, const QString &name, const QString &acces
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().lineSpacing() * 3 / 2);
     table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setStretchLastSection(true);
     return table;
 }
 
