@@ -11,7 +11,9 @@
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -285,6 +287,134 @@ private Q_SLOTS:
         exportFromJournal(u"deck-gone"_s);
         checkSheetPictures(pdfPictures(out.filePath(u"deck-gone.pdf"_s), out.filePath(u"deck-gone"_s)), ownSheet,
                            deckSheet);
+    }
+
+    // By keyboard alone: Tab visits each enabled control once, in the window's order, and
+    // leaves the grid of 78 cards at once (the arrows move inside it); Esc closes the window.
+    void tabOrderAndEscape()
+    {
+        QTemporaryDir source;
+        writeShiftedDeck(source.path(), kMajorArcanaCount);
+        w->shell.showDecks();
+        QPointer<frmDecks> decks = w->shell.existingDecks();
+        w->platform.folderToOpen = source.path();
+        QTest::mouseClick(child<QPushButton>(decks, "cmdChooseFolder"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(decks));
+
+        auto *list = child<QListWidget>(decks, "lstDecks");
+        list->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int i = 0; i < 40 && (visited.isEmpty() || QApplication::focusWidget() != list); ++i) {
+            visited.append(QApplication::focusWidget()->objectName());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        // Kesto's own deck is chosen (nothing to rename or delete) and the 22 major arcana
+        // can be imported; nothing is being imported.
+        QCOMPARE(visited,
+                 QStringList({u"lstDecks"_s, u"cmdUseDeck"_s, u"cmdChooseFolder"_s, u"chkSwapStrengthJustice"_s,
+                              u"tblCards"_s, u"cmdFixCard"_s, u"txtReport"_s, u"txtImportName"_s, u"cmdImport"_s,
+                              u"cmdClose"_s}));
+
+        // The arrows move through the grid: Right to the next card, Down to the card a row on.
+        auto *grid = child<QTableWidget>(decks, "tblCards");
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentCell(0, 0);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentItem()->text(), grid->item(1, 1)->text());
+        QCOMPARE(QApplication::focusWidget(), grid);
+
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QTRY_VERIFY(!decks);
+    }
+
+    // The window opens within the screen's free area, every control of it on screen, also on
+    // a screen too small for the whole grid.
+    void opensWithinTheScreen()
+    {
+        w->shell.showDecks();
+        frmDecks *decks = w->shell.existingDecks();
+        const QRect room = decks->screen()->availableGeometry();
+        QVERIFY2(room.contains(decks->frameGeometry()),
+                 qPrintable(u"%1 x %2 on %3 x %4"_s.arg(decks->width())
+                                .arg(decks->height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        for (auto *button : decks->findChildren<QPushButton *>())
+            QVERIFY2(decks->rect().contains(QRect(button->mapTo(decks, QPoint(0, 0)), button->size())),
+                     qPrintable(button->objectName()));
+    }
+
+    void mnemonicsTakeTheFocus_data()
+    {
+        QTest::addColumn<char>("key");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Your decks") << 'Y' << u"lstDecks"_s;
+        QTest::newRow("Deck name") << 'N' << u"txtDeckName"_s;
+        QTest::newRow("Cards and the pictures they take") << 'T' << u"tblCards"_s;
+        QTest::newRow("New deck's name") << 'W' << u"txtImportName"_s;
+    }
+
+    // Alt and a caption's letter takes the focus to its control, and no two captions of the
+    // window share a letter.
+    void mnemonicsTakeTheFocus()
+    {
+        QFETCH(char, key);
+        QFETCH(QString, control);
+        QTemporaryDir source;
+        writeShiftedDeck(source.path(), kMajorArcanaCount);
+        const QString id = importDirectly(source.path(), u"Trumps"_s);
+        w->shell.showDecks();
+        frmDecks *decks = w->shell.existingDecks();
+        QVERIFY(QTest::qWaitForWindowActive(decks));
+        child<QListWidget>(decks, "lstDecks")->setCurrentRow(1);
+        QCOMPARE(child<QListWidget>(decks, "lstDecks")->currentItem()->data(Qt::UserRole).toString(), id);
+        child<QPushButton>(decks, "cmdClose")->setFocus();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), control);
+
+        QSet<QChar> letters;
+        const auto mnemonic = [](const QString &caption) {
+            const qsizetype at = caption.indexOf(u'&');
+            return at >= 0 && at + 1 < caption.size() ? caption.at(at + 1).toUpper() : QChar();
+        };
+        QStringList captions;
+        for (const QAbstractButton *button : decks->findChildren<QAbstractButton *>())
+            captions.append(button->text());
+        for (const QLabel *label : decks->findChildren<QLabel *>())
+            captions.append(label->text());
+        for (const QGroupBox *box : decks->findChildren<QGroupBox *>())
+            captions.append(box->title());
+        for (const QString &caption : captions) {
+            const QChar letter = mnemonic(caption);
+            if (letter.isNull())
+                continue;
+            QVERIFY2(!letters.contains(letter), qPrintable(caption));
+            letters.insert(letter);
+        }
+    }
+
+    // A screen reader hears each cell's card and the file it takes, or that it has none: what
+    // the picture and the colour show.
+    void cellsTellTheirFile()
+    {
+        QTemporaryDir source;
+        writeShiftedDeck(source.path(), kMajorArcanaCount);
+        w->shell.showDecks();
+        frmDecks *decks = w->shell.existingDecks();
+        w->platform.folderToOpen = source.path();
+        QTest::mouseClick(child<QPushButton>(decks, "cmdChooseFolder"), Qt::LeftButton);
+        QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(child<QTableWidget>(decks, "tblCards"));
+        QVERIFY(grid && grid->tableInterface());
+        const auto cellName = [grid](int row, int column) {
+            QAccessibleInterface *cell = grid->tableInterface()->cellAt(row, column);
+            return cell ? cell->text(QAccessible::Name) : QString();
+        };
+        // The grid lies as a deck numbered 00 to 77: The Fool first, the Ace of Wands 23rd.
+        QCOMPARE(cellName(0, 0), u"The Fool: The Fool.jpg"_s);
+        QCOMPARE(cellName(3, 4), u"Ace of Wands: no picture"_s);
     }
 
     // Delete asks first; the active deck deleted gives Kesto's own deck back.
