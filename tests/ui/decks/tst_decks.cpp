@@ -335,11 +335,10 @@ private Q_SLOTS:
         w->shell.showDecks();
         frmDecks *decks = w->shell.existingDecks();
         const QRect room = decks->screen()->availableGeometry();
-        QVERIFY2(room.contains(decks->frameGeometry()),
-                 qPrintable(u"%1 x %2 on %3 x %4"_s.arg(decks->width())
-                                .arg(decks->height())
-                                .arg(room.width())
-                                .arg(room.height())));
+        QVERIFY2(
+            room.contains(decks->frameGeometry()),
+            qPrintable(
+                u"%1 x %2 on %3 x %4"_s.arg(decks->width()).arg(decks->height()).arg(room.width()).arg(room.height())));
         for (auto *button : decks->findChildren<QPushButton *>())
             QVERIFY2(decks->rect().contains(QRect(button->mapTo(decks, QPoint(0, 0)), button->size())),
                      qPrintable(button->objectName()));
