@@ -5,7 +5,7 @@
 // card's close-up against loading its picture alone; and a user's spread of all 78 positions
 // cast with the whole deck against loading its 78 pictures; and the same Celtic Cross cast with
 // a deck of the user's own, made active just before the AutoCast click, against loading that
-// deck's ten pictures and against the cast with Kesto's own deck.
+// deck's ten pictures and against the same switch and cast back to Kesto's own deck.
 //
 // The cast runs on the real platform, events and all, except that its three-second pause
 // is left out and its random fractions are scripted, so that every card but the crossing
@@ -101,10 +101,11 @@ QScreen *screenOfRatio(qreal ratio)
 // work: the draw, the pictures, the turns, the layout and the report. The main window opens
 // on the screen of the given device pixel ratio.
 //
-// With a deck given (an own deck's id), the user's data folder holds the user's decks and
-// Kesto's own deck is the active one until the timing starts; the timing then takes in making
-// the given deck active as the Decks window's Use This Deck does, before the click. Keeping
-// in the journal is off for the while, as in the other casts, which have no journal.
+// With a deck given (an own deck's id, or empty for Kesto's own deck), the user's data folder
+// holds the user's decks and the other deck (Kesto's own, or the own deck) is the active one
+// until the timing starts; the timing then takes in making the given deck active as the Decks
+// window's Use This Deck does, before the click. Keeping in the journal is off for the while,
+// as in the other casts, which have no journal.
 void castCelticCross(benchmark::State &state, bool frameShown, qreal ratio = 1.0,
                      const std::optional<QString> &deck = std::nullopt)
 {
@@ -113,7 +114,7 @@ void castCelticCross(benchmark::State &state, bool frameShown, qreal ratio = 1.0
         state.SkipWithError("no screen of that device pixel ratio");
         return;
     }
-    if (deck && deck->isEmpty()) {
+    if (deck && g_ownDeck.isEmpty()) {
         state.SkipWithError("no deck of the user's own was imported");
         return;
     }
@@ -130,7 +131,7 @@ void castCelticCross(benchmark::State &state, bool frameShown, qreal ratio = 1.0
                 wasKeeping = session->journal.keeping();
             session->journal.setKeeping(false);
             decks = session->decks();
-            decks->setActive(QString());
+            decks->setActive(deck->isEmpty() ? g_ownDeck : QString());
         }
         auto shell = std::make_unique<Shell>(*session);
         session->reading.readingMode = FlagTrue;
@@ -236,6 +237,22 @@ void BM_AutomaticCast(benchmark::State &state) { castCelticCross(state, false); 
 void BM_CastOnShownWindow(benchmark::State &state) { castCelticCross(state, true); }
 void BM_CastOnShownWindowAtRatio2(benchmark::State &state) { castCelticCross(state, true, 2.0); }
 void BM_OwnDeckMadeActiveAndCast(benchmark::State &state) { castCelticCross(state, false, 1.0, g_ownDeck); }
+void BM_KestoDeckMadeActiveAndCast(benchmark::State &state) { castCelticCross(state, false, 1.0, QString()); }
+
+// Making the own deck active alone, as Use This Deck does (Kesto's own deck made active again
+// outside the timing): the share of the switch in the cast above.
+void BM_OwnDeckMadeActive(benchmark::State &state)
+{
+    DeckStore decks(*g_platform, g_userData->path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        decks.setActive(QString());
+        state.ResumeTiming();
+        if (!decks.setActive(g_ownDeck))
+            state.SkipWithError("the deck could not be made active");
+    }
+    decks.setActive(QString());
+}
 
 // The close-up's own picture read as it is shown on a standard screen: the card at twice its
 // size, upside down for a reversed card, into a pixmap.
@@ -299,6 +316,8 @@ BENCHMARK(BM_WholeDeckPictureLoading)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_WholeDeckSpreadCast)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 BENCHMARK(BM_OwnDeckPictureLoading)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_OwnDeckMadeActiveAndCast)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+BENCHMARK(BM_OwnDeckMadeActive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_KestoDeckMadeActiveAndCast)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 } // namespace
 
@@ -389,10 +408,15 @@ int main(int argc, char **argv)
             "BM_WholeDeckPictureLoading", 3.0);
     compare("own deck made active and the Celtic Cross cast against loading that deck's ten pictures",
             "BM_OwnDeckMadeActiveAndCast", "BM_OwnDeckPictureLoading", 3.0);
+    compare("own deck made active and cast against Kesto's own deck made active and cast",
+            "BM_OwnDeckMadeActiveAndCast", "BM_KestoDeckMadeActiveAndCast", 1.5);
     if (const auto *own = reporter.find("BM_OwnDeckMadeActiveAndCast"))
-        if (const auto *builtIn = reporter.find("BM_AutomaticCast"))
-            std::printf("own deck made active and cast against the cast with Kesto's own deck: %.3f ms against "
-                        "%.3f ms wall clock, ratio %.2f (CPU %.2f)\n",
-                        own->real * 1e3, builtIn->real * 1e3, own->real / builtIn->real, own->cpu / builtIn->cpu);
+        if (const auto *choice = reporter.find("BM_OwnDeckMadeActive"))
+            if (const auto *base = reporter.find("BM_OwnDeckPictureLoading"))
+                std::printf("of which making the deck active (the settings written): %.3f ms wall clock, %.3f ms "
+                            "CPU; the cast without it against loading the deck's ten pictures: ratio %.2f (CPU "
+                            "%.2f)\n",
+                            choice->real * 1e3, choice->cpu * 1e3, (own->real - choice->real) / base->real,
+                            (own->cpu - choice->cpu) / base->cpu);
     return 0;
 }
