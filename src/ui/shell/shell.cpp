@@ -4,7 +4,7 @@
 #include "ui/spreads/frmspreaddesigner.h"
 
 #include "ui/journal/frmjournal.h"
-#include "ui/journal/frmstatistics.h"
+#include "ui/journal/statisticsmodule.h"
 #include "ui/widgets/twipsplacement.h"
 
 #include "core/platform/platform.h"
@@ -282,18 +282,28 @@ frmJournal *Shell::existingJournal() { return m_journal.data(); }
 
 void Shell::showStatistics(const JournalQuery &scope)
 {
-    // One statistics window: asked again, it covers the readings asked for now.
+    // One statistics window: asked again, it covers the readings asked for now. The window
+    // lives in a module of its own, loaded the first time it is wanted.
+    if (!m_statisticsModule) {
+        QString error;
+        m_statisticsModule = LoadStatisticsModule(StatisticsModulePath(platform().programFolder()), &error);
+        if (!m_statisticsModule) {
+            platform().message(QStringLiteral("The statistics window cannot be opened: %1").arg(error),
+                               MessageIcon::Error);
+            return;
+        }
+    }
     if (!m_statistics)
-        m_statistics = new frmStatistics(m_session, platform(), scope);
+        m_statistics = m_statisticsModule->createStatisticsWindow(m_session, platform(), scope);
     else
-        m_statistics->setScope(scope);
+        m_statisticsModule->setStatisticsScope(m_statistics, scope);
     if (!m_statistics->isVisible())
         kesto::showCentred(m_statistics, CentreFit::AsIs);
     m_statistics->raise();
     m_statistics->activateWindow();
 }
 
-frmStatistics *Shell::existingStatistics() { return m_statistics.data(); }
+QWidget *Shell::existingStatistics() { return m_statistics.data(); }
 
 void Shell::showSpreadDesigner()
 {
@@ -360,7 +370,8 @@ bool Shell::reopenReading(qint64 id)
     kept->restoreInto(m_session.reading);
     m_session.reading.readingMode = FlagTrue;
     // The deck it was cast with shows its cards; one deleted since gives Kesto's own deck.
-    if (DeckStore *decks = m_session.decks(); !m_session.reading.deckId.isEmpty() && !(decks && decks->deck(m_session.reading.deckId))) {
+    if (DeckStore *decks = m_session.decks();
+        !m_session.reading.deckId.isEmpty() && !(decks && decks->deck(m_session.reading.deckId))) {
         m_session.reading.deckId.clear();
         platform().message(QStringLiteral("The deck this reading was cast with has been deleted; its cards are "
                                           "shown from Kesto's own deck."),

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QMdiSubWindow;
+class QWidget;
 
 namespace kesto {
 
@@ -15,7 +16,7 @@ class frmDecks;
 class frmFront;
 class frmJournal;
 class frmSpreadDesigner;
-class frmStatistics;
+class StatisticsModuleInterface;
 class frmMDI;
 class frmManual;
 class frmOpen;
@@ -84,7 +85,7 @@ public:
     // The journal's statistics window, created on first use (asked again, it covers the
     // readings asked for now) and brought to the front.
     void showStatistics(const JournalQuery &scope) override;
-    frmStatistics *existingStatistics();
+    QWidget *existingStatistics();
     // The spread designer's window, created on first use and brought to the front; when the
     // user's spreads cannot be kept (no data folder), a message says so instead.
     void showSpreadDesigner() override;
@@ -124,7 +125,8 @@ private:
     QPointer<QMdiSubWindow> m_autoWindow;
     QPointer<frmManual> m_manual;
     QPointer<frmJournal> m_journal;
-    QPointer<frmStatistics> m_statistics;
+    QPointer<QWidget> m_statistics;
+    StatisticsModuleInterface *m_statisticsModule = nullptr;
     QPointer<frmSpreadDesigner> m_designer;
     QPointer<frmDecks> m_decks;
     bool m_ending = false;

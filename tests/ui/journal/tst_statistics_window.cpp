@@ -325,7 +325,7 @@ void tst_StatisticsWindow::fromTheJournalWindowAndTheMenu()
     frmJournal *journal = f.shell.existingJournal();
     QTest::keyClicks(child<QLineEdit>(journal, "txtFilter"), u"Bob"_s);
     QTest::mouseClick(child<QPushButton>(journal, "cmdStatistics"), Qt::LeftButton);
-    frmStatistics *statistics = f.shell.existingStatistics();
+    auto *statistics = qobject_cast<frmStatistics *>(f.shell.existingStatistics());
     QVERIFY(statistics);
     QVERIFY(statistics->isVisible());
     QCOMPARE(statistics->statistics().readings, 10);

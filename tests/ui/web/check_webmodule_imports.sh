@@ -23,13 +23,13 @@ comm -23 "$scratch/wanted" "$scratch/libraries" >"$scratch/imports"
 nm -D --defined-only "$program" | awk '{ print $3 }' | sort -u >"$scratch/exports"
 count=$(wc -l <"$scratch/imports")
 if [ "$count" -eq 0 ]; then
-    echo "FAIL: the module takes nothing from the program; is $module the browser module?"
+    echo "FAIL: the module takes nothing from the program; is $module one of its modules?"
     exit 1
 fi
 missing=$(comm -23 "$scratch/imports" "$scratch/exports")
 if [ -n "$missing" ]; then
-    echo "FAIL: the program does not export what the browser module takes from it:"
+    echo "FAIL: the program does not export what the module takes from it:"
     echo "$missing" | c++filt
     exit 1
 fi
-echo "ok:   the program exports all $count symbols the browser module takes from it"
+echo "ok:   the program exports all $count symbols $(basename "$module") takes from it"
