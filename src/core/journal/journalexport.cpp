@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QSet>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 namespace kesto {
@@ -325,12 +327,43 @@ TransferResult readExport(const QString &path, const TransferProgress &progress,
     return result;
 }
 
-QSet<QUuid> keptIds(JournalStore &store)
+// Every kept reading's stable id, with its id in the journal.
+QHash<QUuid, qint64> keptIds(JournalStore &store)
 {
-    QSet<QUuid> ids;
+    QHash<QUuid, qint64> ids;
     for (const JournalSummary &summary : store.list())
-        ids.insert(StableReadingId(summary));
+        ids.insert(StableReadingId(summary), summary.id);
     return ids;
+}
+
+// The follow-ups of an incoming reading that the kept one does not hold yet (the same day and
+// text), each as often as it is missing, in the incoming order.
+QList<JournalFollowUp> missingFollowUps(QList<JournalFollowUp> kept, const QList<JournalFollowUp> &incoming)
+{
+    QList<JournalFollowUp> missing;
+    for (const JournalFollowUp &followUp : incoming) {
+        const auto same = std::find_if(kept.begin(), kept.end(), [&followUp](const JournalFollowUp &k) {
+            return k.date == followUp.date && k.text == followUp.text;
+        });
+        if (same != kept.end())
+            kept.erase(same);
+        else
+            missing.append(followUp);
+    }
+    return missing;
+}
+
+// What an incoming reading already kept adds: the follow-ups the journal lacks; nothing when
+// the kept reading cannot be read back.
+std::optional<QList<JournalFollowUp>> followUpsToMerge(JournalStore &store, qint64 keptId,
+                                                       const JournalReading &incoming)
+{
+    if (incoming.followUps.isEmpty())
+        return QList<JournalFollowUp>();
+    const std::optional<JournalReading> kept = store.reading(keptId);
+    if (!kept)
+        return std::nullopt;
+    return missingFollowUps(kept->followUps, incoming.followUps);
 }
 
 QString storeTrouble(JournalStore &store, const QString &fallback)
@@ -391,25 +424,35 @@ TransferResult exportWith(JournalStore &store, const QList<qint64> &ids, const Q
         writer.abandon();
         return result;
     }
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const std::optional<JournalReading> reading = store.reading(ids.at(i));
-        if (!reading) {
-            result.error = storeTrouble(store, QStringLiteral("A reading could not be read from the journal."))
-                + QStringLiteral(" Nothing was exported.");
-            writer.abandon();
-            return result;
+    // The readings are read in one run with statements prepared once, each written as it comes.
+    bool writeFailed = false;
+    const bool read = store.readings(ids, [&](JournalReading &&reading) {
+        const qint64 done = result.readings + 1;
+        if (!writer.write(row(reading, done == ids.size()))) {
+            writeFailed = true;
+            return false;
         }
-        if (!writer.write(row(*reading, i + 1 == ids.size()))) {
-            result.error = writer.trouble();
-            writer.abandon();
-            return result;
-        }
-        ++result.readings;
-        if (progress && (i + 1) % kProgressEvery == 0 && !progress(i + 1, ids.size())) {
-            writer.abandon();
+        result.readings = done;
+        if (progress && done % kProgressEvery == 0 && !progress(done, ids.size())) {
             result.cancelled = true;
-            return result;
+            return false;
         }
+        return true;
+    });
+    if (writeFailed) {
+        result.error = writer.trouble();
+        writer.abandon();
+        return result;
+    }
+    if (result.cancelled) {
+        writer.abandon();
+        return result;
+    }
+    if (!read) {
+        result.error = storeTrouble(store, QStringLiteral("A reading could not be read from the journal."))
+            + QStringLiteral(" Nothing was exported.");
+        writer.abandon();
+        return result;
     }
     if (!writer.write(tail) || !writer.commit()) {
         result.error = writer.trouble();
@@ -470,6 +513,11 @@ QJsonObject ReadingToJson(const JournalReading &r)
     else
         o.insert(QStringLiteral("reportBytes"), QString::fromLatin1(r.report.toBase64()));
     o.insert(QStringLiteral("note"), textToJson(r.note));
+    QJsonArray followUps;
+    for (const JournalFollowUp &followUp : r.followUps)
+        followUps.append(QJsonObject{{QStringLiteral("date"), followUp.date.toString(Qt::ISODate)},
+                                     {QStringLiteral("text"), textToJson(followUp.text)}});
+    o.insert(QStringLiteral("followUps"), followUps);
     return o;
 }
 
@@ -507,6 +555,26 @@ std::optional<JournalReading> ReadingFromJson(const QJsonObject &object, QString
     r.drawnCards = in.cards(QStringLiteral("drawnCards"));
     r.reversedCards = in.cards(QStringLiteral("reversedCards"));
     r.note = in.text(QStringLiteral("note"));
+    // An export written before follow-ups travelled has none.
+    const QJsonValue followUps = object.value(QStringLiteral("followUps"));
+    if (followUps.isArray()) {
+        for (const QJsonValue &value : followUps.toArray()) {
+            const QJsonObject followUp = value.toObject();
+            const QString day = followUp.value(QStringLiteral("date")).toString();
+            const QDate date = QDate::fromString(day, Qt::ISODate);
+            // Only a day as Kesto writes it: four-digit year, month and day.
+            if (!date.isValid() || date.toString(Qt::ISODate) != day) {
+                in.fail(QStringLiteral("A follow-up's date is not a date Kesto writes."));
+                break;
+            }
+            const QString text = in.text(followUp, QStringLiteral("text"));
+            if (in.failed())
+                break;
+            r.followUps.append({0, 0, date, text});
+        }
+    } else if (!followUps.isUndefined()) {
+        in.fail(QStringLiteral("Its follow-ups are not a list."));
+    }
 
     const QJsonValue spread = object.value(QStringLiteral("spread"));
     if (spread.isObject()) {
@@ -606,10 +674,21 @@ TransferResult ExportJournalCsv(JournalStore &store, const QList<qint64> &ids, c
 
 TransferResult PreviewJournalJson(JournalStore &store, const QString &path, const TransferProgress &progress)
 {
-    const QSet<QUuid> kept = keptIds(store);
-    return readExport(path, progress, [&kept](const JournalReading &, const QUuid &id, TransferResult &result) {
-        if (!kept.contains(id))
+    const QHash<QUuid, qint64> kept = keptIds(store);
+    return readExport(path, progress, [&](const JournalReading &reading, const QUuid &id, TransferResult &result) {
+        const auto found = kept.constFind(id);
+        if (found == kept.cend()) {
             ++result.added;
+            result.followUpsAdded += reading.followUps.size();
+            return true;
+        }
+        const std::optional<QList<JournalFollowUp>> merged = followUpsToMerge(store, *found, reading);
+        if (!merged) {
+            result.error = storeTrouble(store, QStringLiteral("A reading could not be read from the journal."))
+                + QStringLiteral(" Nothing was imported.");
+            return false;
+        }
+        result.followUpsAdded += merged->size();
         return true;
     });
 }
@@ -622,7 +701,7 @@ TransferResult ImportJournalJson(JournalStore &store, const QString &path, const
             + QStringLiteral(" Nothing was imported.");
         return result;
     }
-    const QSet<QUuid> kept = keptIds(store);
+    const QHash<QUuid, qint64> kept = keptIds(store);
     if (!store.beginBatch()) {
         TransferResult result;
         result.error = storeTrouble(store, QStringLiteral("The journal cannot be written."))
@@ -631,24 +710,44 @@ TransferResult ImportJournalJson(JournalStore &store, const QString &path, const
     }
     TransferResult result
         = readExport(path, progress, [&](const JournalReading &reading, const QUuid &id, TransferResult &r) {
-              if (kept.contains(id))
+              const auto found = kept.constFind(id);
+              if (found != kept.cend()) {
+                  // A reading the journal has: only what happened since is added to it.
+                  const std::optional<QList<JournalFollowUp>> merged = followUpsToMerge(store, *found, reading);
+                  if (!merged) {
+                      r.error = storeTrouble(store, QStringLiteral("A reading could not be read from the journal."))
+                          + QStringLiteral(" Nothing was imported.");
+                      return false;
+                  }
+                  for (const JournalFollowUp &followUp : *merged) {
+                      if (!store.addFollowUp(*found, followUp.date, followUp.text)) {
+                          r.error = storeTrouble(store, QStringLiteral("A follow-up could not be added to the journal."))
+                              + QStringLiteral(" Nothing was imported.");
+                          return false;
+                      }
+                  }
+                  r.followUpsAdded += merged->size();
                   return true;
+              }
               if (!store.add(reading)) {
                   r.error = storeTrouble(store, QStringLiteral("A reading could not be added to the journal."))
                       + QStringLiteral(" Nothing was imported.");
                   return false;
               }
               ++r.added;
+              r.followUpsAdded += reading.followUps.size();
               return true;
           });
     if (!result.ok) {
         store.rollbackBatch();
         result.added = 0;
+        result.followUpsAdded = 0;
         return result;
     }
     if (!store.commitBatch()) {
         result.ok = false;
         result.added = 0;
+        result.followUpsAdded = 0;
         result.error = storeTrouble(store, QStringLiteral("The journal could not be written."))
             + QStringLiteral(" Nothing was imported.");
     }
