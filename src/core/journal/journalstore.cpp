@@ -15,6 +15,7 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <QtEndian>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -535,6 +536,8 @@ bool JournalStore::openConnection(bool readOnly)
 
 void JournalStore::closeConnection()
 {
+    // The batch's statements go before the connection they were prepared on.
+    m_batch.reset();
     m_open = false;
     m_empty = false;
     if (!m_db.isValid() && !QSqlDatabase::contains(m_connection))
@@ -883,6 +886,44 @@ bool JournalStore::open()
     return false;
 }
 
+namespace {
+
+const char *const kInsertReading
+    = "INSERT INTO reading (kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
+      " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
+      " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, card_names,"
+      " reversed_count, report, note, spread, started_by_own_deck, deck)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char *const kInsertFollowUp = "INSERT INTO follow_up (reading_id, happened_on, text) VALUES (?, ?, ?)";
+const char *const kUnindexReading = "DELETE FROM reading_words WHERE rowid = ?";
+const char *const kIndexReading = "INSERT INTO reading_words (rowid, words) VALUES (?, ?)";
+
+} // namespace
+
+// The statements that keep a reading: prepared once for a batch, so that a batch of many
+// readings (an import) does not prepare them again for each one.
+struct JournalStore::BatchStatements
+{
+    explicit BatchStatements(const QSqlDatabase &db) : reading(db), followUp(db), unindex(db), index(db) {}
+    bool prepare()
+    {
+        return reading.prepare(QString::fromLatin1(kInsertReading))
+            && followUp.prepare(QString::fromLatin1(kInsertFollowUp))
+            && unindex.prepare(QString::fromLatin1(kUnindexReading)) && index.prepare(QString::fromLatin1(kIndexReading));
+    }
+    QSqlError error() const
+    {
+        for (const QSqlQuery *q : {&reading, &followUp, &unindex, &index})
+            if (q->lastError().isValid())
+                return q->lastError();
+        return {};
+    }
+    QSqlQuery reading;
+    QSqlQuery followUp;
+    QSqlQuery unindex;
+    QSqlQuery index;
+};
+
 std::optional<qint64> JournalStore::add(const JournalReading &reading)
 {
     Bounded bounded(*this);
@@ -894,32 +935,49 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             return std::nullopt;
         }
     }
+    QStringList names;
+    for (CardId card : reading.reportedCards())
+        if (IsCatalogueCard(card))
+            names.append(CardTitle(card, IsInArray(card, reading.reversedCards)));
+    const QString cardNames = names.join(u'\n');
+    // The follow-ups as the journal gives them back: by day, then as added.
+    QList<JournalFollowUp> followUps = reading.followUps;
+    std::stable_sort(followUps.begin(), followUps.end(), [](const JournalFollowUp &a, const JournalFollowUp &b) {
+        return a.date.toString(Qt::ISODate) < b.date.toString(Qt::ISODate);
+    });
+    // What the filter finds the reading by, made from the values kept (as indexReading reads
+    // them back).
+    QStringList texts{reading.strName, reading.strQ, reading.spreadName, cardNames, reading.note};
+    for (const JournalFollowUp &followUp : std::as_const(followUps))
+        texts.append(followUp.text);
+    const QString words = searchWords(texts);
+
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!open())
             return std::nullopt;
         if (m_readOnly)
             return std::nullopt;
 
-        QStringList names;
-        for (CardId card : reading.reportedCards())
-            if (IsCatalogueCard(card))
-                names.append(CardTitle(card, IsInArray(card, reading.reversedCards)));
-
-        // Inside a batch the batch's transaction holds this reading with the others.
+        // Inside a batch the batch's transaction holds this reading with the others, and its
+        // statements are the batch's.
         const bool own = !m_inBatch;
-        QSqlQuery query(m_db);
-        if (own && !query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            if (noteError(query.lastError()) && moveAside())
+        QSqlQuery control(m_db);
+        if (own && !control.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            if (noteError(control.lastError()) && moveAside())
                 continue;
             return std::nullopt;
         }
-        query.prepare(QStringLiteral(
-            "INSERT INTO reading (kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
-            " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
-            " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, card_names,"
-            " reversed_count, report, note, spread, started_by_own_deck, deck)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        std::unique_ptr<BatchStatements> single;
+        BatchStatements *statements = m_batch.get();
+        bool ok = true;
+        if (own || !statements) {
+            single = std::make_unique<BatchStatements>(m_db);
+            ok = single->prepare();
+            statements = single.get();
+        }
+        QSqlQuery &insert = statements->reading;
         const QDateTime keptAt = reading.keptAt.isValid() ? reading.keptAt : QDateTime::currentDateTimeUtc();
+        int column = 0;
         for (const QVariant &value : {QVariant(utcText(keptAt)),
                                       textValue(reading.strName),
                                       textValue(reading.strCountry),
@@ -939,7 +997,7 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
                                       QVariant(reading.spreadListIndex),
                                       EncodeCardArray(reading.drawnCards),
                                       EncodeCardArray(reading.reversedCards),
-                                      textValue(names.join(u'\n')),
+                                      textValue(cardNames),
                                       QVariant(reading.reversedCount()),
                                       QVariant(qCompress(reading.report)),
                                       textValue(reading.note),
@@ -948,30 +1006,41 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
                                       QVariant(int(reading.startedByOwnDeck)),
                                       reading.deckId.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                                                : QVariant(reading.deckId)})
-            query.addBindValue(value);
-        bool ok = query.exec();
-        const qint64 id = query.lastInsertId().toLongLong();
-        for (const JournalFollowUp &followUp : reading.followUps) {
+            insert.bindValue(column++, value);
+        ok = ok && insert.exec();
+        const qint64 id = ok ? insert.lastInsertId().toLongLong() : 0;
+        insert.finish();
+        for (const JournalFollowUp &followUp : std::as_const(followUps)) {
             if (!ok)
                 break;
-            query.prepare(
-                QStringLiteral("INSERT INTO follow_up (reading_id, happened_on, text) VALUES (?, ?, ?)"));
-            query.addBindValue(id);
-            query.addBindValue(followUp.date.toString(Qt::ISODate));
-            query.addBindValue(textValue(followUp.text));
-            ok = query.exec();
+            QSqlQuery &later = statements->followUp;
+            later.bindValue(0, id);
+            later.bindValue(1, followUp.date.toString(Qt::ISODate));
+            later.bindValue(2, textValue(followUp.text));
+            ok = later.exec();
+            later.finish();
         }
-        if (ok)
-            ok = indexReading(query, id);
-        if (ok && own)
-            ok = query.exec(QStringLiteral("COMMIT"));
         if (ok) {
-            return id;
+            statements->unindex.bindValue(0, id);
+            ok = statements->unindex.exec();
+            statements->unindex.finish();
         }
+        if (ok) {
+            statements->index.bindValue(0, id);
+            statements->index.bindValue(1, words);
+            ok = statements->index.exec();
+            statements->index.finish();
+        }
+        if (ok && own)
+            ok = control.exec(QStringLiteral("COMMIT"));
+        if (ok)
+            return id;
         // Told before the rollback, while the engine still knows what the system said.
-        const bool damaged = noteError(query.lastError());
+        const QSqlError statementError = statements->error();
+        const bool damaged = noteError(statementError.isValid() ? statementError : control.lastError());
         if (!own)
             return std::nullopt; // the batch's owner rolls the whole batch back
+        single.reset();
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
         if (damaged && moveAside())
             continue;
@@ -990,6 +1059,13 @@ bool JournalStore::beginBatch()
         noteError(query.lastError());
         return false;
     }
+    m_batch = std::make_unique<BatchStatements>(m_db);
+    if (!m_batch->prepare()) {
+        noteError(m_batch->error());
+        m_batch.reset();
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
     m_inBatch = true;
     return true;
 }
@@ -999,6 +1075,7 @@ bool JournalStore::commitBatch()
     if (!m_inBatch)
         return false;
     m_inBatch = false;
+    m_batch.reset();
     Bounded bounded(*this);
     QSqlQuery query(m_db);
     if (query.exec(QStringLiteral("COMMIT")))
@@ -1013,6 +1090,7 @@ void JournalStore::rollbackBatch()
     if (!m_inBatch)
         return;
     m_inBatch = false;
+    m_batch.reset();
     QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
 }
 
@@ -1073,22 +1151,83 @@ QList<JournalReading> JournalStore::casts()
     return rows;
 }
 
+namespace {
+
+const char *const kReadingColumns
+    = "SELECT id, kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
+      " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
+      " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread,"
+      " started_by_own_deck, deck FROM reading WHERE id = ?";
+const char *const kFollowUpsOf
+    = "SELECT id, happened_on, text FROM follow_up WHERE reading_id = ? ORDER BY happened_on, id";
+
+} // namespace
+
+// The statements reading readings back, prepared once for a run of readings.
+class JournalStore::ReadingReader
+{
+public:
+    explicit ReadingReader(const QSqlDatabase &db) : row(db), followUps(db)
+    {
+        row.setForwardOnly(true);
+        followUps.setForwardOnly(true);
+        prepared = row.prepare(QString::fromLatin1(kReadingColumns))
+            && followUps.prepare(QString::fromLatin1(kFollowUpsOf));
+    }
+    QSqlQuery row;
+    QSqlQuery followUps;
+    bool prepared = false;
+};
+
 std::optional<JournalReading> JournalStore::reading(qint64 id)
 {
     Bounded bounded(*this);
     if (!open() || m_empty)
         return std::nullopt;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT id, kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
-        " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
-        " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread,"
-        " started_by_own_deck, deck FROM reading WHERE id = ?"));
-    query.addBindValue(id);
+    ReadingReader reader(m_db);
+    if (!reader.prepared) {
+        noteError(reader.row.lastError().isValid() ? reader.row.lastError() : reader.followUps.lastError(),
+                  Doing::Reading);
+        return std::nullopt;
+    }
+    return readOne(reader, id);
+}
+
+bool JournalStore::readings(const QList<qint64> &ids, const std::function<bool(JournalReading &&)> &each)
+{
+    {
+        Bounded bounded(*this);
+        if (!open())
+            return false;
+    }
+    if (m_empty)
+        return ids.isEmpty();
+    ReadingReader reader(m_db);
+    if (!reader.prepared) {
+        noteError(reader.row.lastError().isValid() ? reader.row.lastError() : reader.followUps.lastError(),
+                  Doing::Reading);
+        return false;
+    }
+    for (qint64 id : ids) {
+        // Each reading has the time of one reading read back.
+        Bounded bounded(*this);
+        std::optional<JournalReading> r = readOne(reader, id);
+        if (!r)
+            return false;
+        if (!each(std::move(*r)))
+            return true;
+    }
+    return true;
+}
+
+std::optional<JournalReading> JournalStore::readOne(ReadingReader &reader, qint64 id)
+{
+    QSqlQuery &query = reader.row;
+    query.bindValue(0, id);
     if (!query.exec() || !query.next()) {
         if (query.lastError().isValid())
             noteError(query.lastError(), Doing::Reading);
+        query.finish();
         return std::nullopt;
     }
     JournalReading r;
@@ -1119,6 +1258,7 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
                    joinLines({QStringLiteral("This reading could not be read back from the journal."),
                               QStringLiteral("Its report is damaged or far too large; the rest of the journal is "
                                              "left as it is.")}));
+        query.finish();
         return std::nullopt;
     }
     r.report = *report;
@@ -1131,6 +1271,7 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
                        joinLines({QStringLiteral("This reading could not be read back from the journal."),
                                   QStringLiteral("The spread it was laid out in is damaged; the rest of the journal "
                                                  "is left as it is.")}));
+            query.finish();
             return std::nullopt;
         }
         r.userSpread = std::make_shared<const SpreadDefinition>(*read.spread);
@@ -1138,18 +1279,19 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
     r.startedByOwnDeck = Flag(query.value(c++).toInt());
     r.deckId = query.value(c++).toString();
     query.finish();
-    query.prepare(QStringLiteral("SELECT id, happened_on, text FROM follow_up WHERE reading_id = ?"
-                                 " ORDER BY happened_on, id"));
-    query.addBindValue(id);
-    if (!query.exec()) {
-        noteError(query.lastError(), Doing::Reading);
+    QSqlQuery &later = reader.followUps;
+    later.bindValue(0, id);
+    if (!later.exec()) {
+        noteError(later.lastError(), Doing::Reading);
         return std::nullopt;
     }
-    while (query.next())
-        r.followUps.append({query.value(0).toLongLong(), id,
-                            QDate::fromString(query.value(1).toString(), Qt::ISODate), storedText(query.value(2))});
-    if (query.lastError().isValid()) {
-        noteError(query.lastError(), Doing::Reading);
+    while (later.next())
+        r.followUps.append({later.value(0).toLongLong(), id,
+                            QDate::fromString(later.value(1).toString(), Qt::ISODate), storedText(later.value(2))});
+    const QSqlError error = later.lastError();
+    later.finish();
+    if (error.isValid()) {
+        noteError(error, Doing::Reading);
         return std::nullopt;
     }
     return r;
@@ -1291,8 +1433,8 @@ QString JournalStore::condition(const JournalQuery &query, QVariantList &values,
             inner.append(QStringLiteral("instr(words, ?) > 0"));
             values.append(word);
         }
-        terms.append(QStringLiteral("id IN (SELECT rowid FROM reading_words WHERE ") + inner.join(QStringLiteral(" AND "))
-                     + u')');
+        terms.append(QStringLiteral("reading.id IN (SELECT rowid FROM reading_words WHERE ")
+                     + inner.join(QStringLiteral(" AND ")) + u')');
     }
     if (query.awaitingAt.isValid()) {
         terms.append(QStringLiteral("kept_at < ? AND NOT EXISTS (SELECT 1 FROM follow_up WHERE reading_id = reading.id)"));
@@ -1300,7 +1442,7 @@ QString JournalStore::condition(const JournalQuery &query, QVariantList &values,
     }
     if (withPlace && query.afterId != 0) {
         const QString keptAt = utcText(query.afterKeptAt);
-        terms.append(QStringLiteral("(kept_at < ? OR (kept_at = ? AND id < ?))"));
+        terms.append(QStringLiteral("(kept_at < ? OR (kept_at = ? AND reading.id < ?))"));
         values << keptAt << keptAt << query.afterId;
     }
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
@@ -1333,15 +1475,22 @@ QList<JournalSummary> JournalStore::list(const JournalQuery &request)
         QString where = condition(rest, values, true);
         QStringList found;
         for (const QString &word : words.shortWords + filterTerms(request.filterText)) {
-            found.append(QStringLiteral("instr(reading_words.words, ?) > 0"));
+            found.append(QStringLiteral("instr(words.c0, ?) > 0"));
             values.append(word);
         }
         where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + found.join(QStringLiteral(" AND "));
         const QDeadlineTimer operation = m_deadline;
         if (words.shortWords.isEmpty())
             m_deadline = std::min(operation, QDeadlineTimer(kWalkBudgetMs));
-        query.prepare(columns + QStringLiteral(" CROSS JOIN reading_words ON reading_words.rowid = reading.id") + where
-                      + order);
+        // The walk goes down the index of times (which holds each reading's time and id, all
+        // it needs to keep the list's order) and looks up each reading's words in the index's
+        // own table of them; only the page found is read from the readings themselves, whose
+        // rows carry their reports.
+        query.prepare(QStringLiteral("SELECT reading.id, kept_at, name, question, spread_name, reversed_count,"
+                                     " card_names, note, started_by_own_deck FROM"
+                                     " (SELECT reading.id AS found FROM reading INDEXED BY reading_kept_at"
+                                     " CROSS JOIN reading_words_content AS words ON words.id = reading.id")
+                      + where + order + QStringLiteral(") CROSS JOIN reading ON reading.id = found") + order);
         for (const QVariant &value : values)
             query.addBindValue(value);
         QList<JournalSummary> walked;

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kesto {
@@ -205,6 +206,10 @@ public:
     // report or note: what the statistics count.
     QList<JournalReading> casts();
     std::optional<JournalReading> reading(qint64 id);
+    // Many readings read back in one run, each as reading() gives it, in the order of the ids:
+    // each is handed to `each`, which returns false to stop early. False when a reading could
+    // not be read (its problem noted, or a reading that is gone); true when stopped early.
+    bool readings(const QList<qint64> &ids, const std::function<bool(JournalReading &&)> &each);
     bool setNote(qint64 id, const QString &note);
     // Deletes the reading with its follow-ups.
     bool remove(qint64 id);
@@ -236,6 +241,10 @@ public:
 private:
     // Arms the query deadline for one operation; nested operations share the outer one.
     class Bounded;
+    // The statements that read readings back, prepared once for many readings.
+    class ReadingReader;
+    // The statements a batch's adds share, prepared once for the batch.
+    struct BatchStatements;
     // What a failed query was doing, for the message.
     enum class Doing { Reading, Writing };
 
@@ -249,6 +258,7 @@ private:
     // Writes the words a reading is found by into the filter's index, from what the journal
     // holds now for it (its texts and its follow-ups' texts).
     bool indexReading(QSqlQuery &query, qint64 id);
+    std::optional<JournalReading> readOne(ReadingReader &reader, qint64 id);
     // The condition (over the reading table) and its values that select a query's readings.
     static QString condition(const JournalQuery &query, QVariantList &values, bool withPlace);
     // Whether the open file holds exactly the schema of the given version (nothing but the
@@ -275,6 +285,7 @@ private:
     bool m_stopped = false;
     // Between beginBatch and commitBatch or rollbackBatch.
     bool m_inBatch = false;
+    std::unique_ptr<BatchStatements> m_batch;
     JournalProblem m_problem = JournalProblem::None;
     QString m_problemMessage;
     QString m_movedAside;
