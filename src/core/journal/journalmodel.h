@@ -76,8 +76,9 @@ Q_SIGNALS:
 
 private:
     JournalQuery query() const;
-    // Reads the first rows (at least a page, at least rows) and the counts, as one reset.
-    void readFirst(int rows);
+    // Reads the first rows (at least a page, at least rows) and the selected count, as one
+    // reset; the journal's whole size too when recount is set.
+    void readFirst(int rows, bool recount);
     // Counts the readings selected, at once or apart; stops a count under way.
     void count();
     void stopCounting();
