@@ -476,7 +476,10 @@ QUuid StableReadingId(const JournalSummary &summary)
     return stableId(summary.keptAt, summary.name, summary.question, summary.spreadName, summary.cardNames);
 }
 
-QJsonObject ReadingToJson(const JournalReading &r)
+namespace {
+
+// Every field of a reading but its report.
+QJsonObject fieldsToJson(const JournalReading &r)
 {
     QJsonObject o;
     o.insert(QStringLiteral("id"), StableReadingId(r).toString(QUuid::WithoutBraces));
@@ -505,19 +508,53 @@ QJsonObject ReadingToJson(const JournalReading &r)
     o.insert(QStringLiteral("spread"),
              r.userSpread ? QJsonValue(QJsonDocument::fromJson(SpreadToFileBytes(*r.userSpread)).object())
                           : QJsonValue(QJsonValue::Null));
-    // The report is the journal's own JSON of paragraphs and runs; kept bytes that are not
-    // (a damaged report) travel as they are.
-    const QJsonDocument report = QJsonDocument::fromJson(r.report);
-    if (report.isObject() && report.toJson(QJsonDocument::Compact) == r.report)
-        o.insert(QStringLiteral("report"), report.object());
-    else
-        o.insert(QStringLiteral("reportBytes"), QString::fromLatin1(r.report.toBase64()));
     o.insert(QStringLiteral("note"), textToJson(r.note));
     QJsonArray followUps;
     for (const JournalFollowUp &followUp : r.followUps)
         followUps.append(QJsonObject{{QStringLiteral("date"), followUp.date.toString(Qt::ISODate)},
                                      {QStringLiteral("text"), textToJson(followUp.text)}});
     o.insert(QStringLiteral("followUps"), followUps);
+    return o;
+}
+
+// The report is the journal's own JSON of paragraphs and runs, kept compact: such a report
+// goes into the export as it is. Kept bytes that are not (a damaged report) travel as they are
+// in base64.
+std::optional<QJsonObject> reportObject(const QByteArray &report)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(report);
+    if (document.isObject() && document.toJson(QJsonDocument::Compact) == report)
+        return document.object();
+    return std::nullopt;
+}
+
+// One reading as a line of the export, the object ReadingToJson makes: a report that is the
+// journal's compact JSON is written from its kept bytes, not made again by the writer.
+QByteArray readingLine(const JournalReading &r)
+{
+    QJsonObject o = fieldsToJson(r);
+    if (!reportObject(r.report)) {
+        o.insert(QStringLiteral("reportBytes"), QString::fromLatin1(r.report.toBase64()));
+        return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    }
+    QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    line.chop(1); // the closing brace
+    line.reserve(line.size() + r.report.size() + 12);
+    line += ",\"report\":";
+    line += r.report;
+    line += '}';
+    return line;
+}
+
+} // namespace
+
+QJsonObject ReadingToJson(const JournalReading &r)
+{
+    QJsonObject o = fieldsToJson(r);
+    if (const std::optional<QJsonObject> report = reportObject(r.report))
+        o.insert(QStringLiteral("report"), *report);
+    else
+        o.insert(QStringLiteral("reportBytes"), QString::fromLatin1(r.report.toBase64()));
     return o;
 }
 
@@ -623,7 +660,7 @@ TransferResult ExportJournalJson(JournalStore &store, const QList<qint64> &ids, 
     return exportWith(
         store, ids, path, progress, head,
         [](const JournalReading &reading, bool last) -> QByteArray {
-            return QJsonDocument(ReadingToJson(reading)).toJson(QJsonDocument::Compact) + (last ? "\n" : ",\n");
+            return readingLine(reading) + (last ? "\n" : ",\n");
         },
         "]}\n");
 }
