@@ -1153,44 +1153,56 @@ QList<JournalReading> JournalStore::casts()
 
 namespace {
 
+// The columns a reading is read back from, then the condition on its id.
 const char *const kReadingColumns
     = "SELECT id, kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
       " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
       " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread,"
-      " started_by_own_deck, deck FROM reading WHERE id = ?";
+      " started_by_own_deck, deck FROM reading WHERE id IN (";
 const char *const kFollowUpsOf
-    = "SELECT id, happened_on, text FROM follow_up WHERE reading_id = ? ORDER BY happened_on, id";
+    = "SELECT id, reading_id, happened_on, text FROM follow_up WHERE reading_id IN (";
+// How many readings one pair of queries reads back: many readings cost a few queries, not
+// two each.
+constexpr qsizetype kReadingsPage = 128;
+
+QString placeholders(qsizetype count)
+{
+    QString marks;
+    marks.reserve(count * 2);
+    for (qsizetype i = 0; i < count; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    return marks + u')';
+}
 
 } // namespace
 
-// The statements reading readings back, prepared once for a run of readings.
+// The statements reading back a page of readings, prepared once for pages of one size.
 class JournalStore::ReadingReader
 {
 public:
-    explicit ReadingReader(const QSqlDatabase &db) : row(db), followUps(db)
+    ReadingReader(const QSqlDatabase &db, qsizetype count) : row(db), followUps(db), size(count)
     {
         row.setForwardOnly(true);
         followUps.setForwardOnly(true);
-        prepared = row.prepare(QString::fromLatin1(kReadingColumns))
-            && followUps.prepare(QString::fromLatin1(kFollowUpsOf));
+        prepared = row.prepare(QString::fromLatin1(kReadingColumns) + placeholders(count))
+            && followUps.prepare(QString::fromLatin1(kFollowUpsOf) + placeholders(count)
+                                 + QStringLiteral(" ORDER BY reading_id, happened_on, id"));
     }
+    QSqlError error() const { return row.lastError().isValid() ? row.lastError() : followUps.lastError(); }
     QSqlQuery row;
     QSqlQuery followUps;
+    const qsizetype size;
     bool prepared = false;
 };
 
 std::optional<JournalReading> JournalStore::reading(qint64 id)
 {
-    Bounded bounded(*this);
-    if (!open() || m_empty)
-        return std::nullopt;
-    ReadingReader reader(m_db);
-    if (!reader.prepared) {
-        noteError(reader.row.lastError().isValid() ? reader.row.lastError() : reader.followUps.lastError(),
-                  Doing::Reading);
-        return std::nullopt;
-    }
-    return readOne(reader, id);
+    std::optional<JournalReading> found;
+    readings({id}, [&found](JournalReading &&r) {
+        found = std::move(r);
+        return true;
+    });
+    return found;
 }
 
 bool JournalStore::readings(const QList<qint64> &ids, const std::function<bool(JournalReading &&)> &each)
@@ -1202,34 +1214,90 @@ bool JournalStore::readings(const QList<qint64> &ids, const std::function<bool(J
     }
     if (m_empty)
         return ids.isEmpty();
-    ReadingReader reader(m_db);
-    if (!reader.prepared) {
-        noteError(reader.row.lastError().isValid() ? reader.row.lastError() : reader.followUps.lastError(),
-                  Doing::Reading);
-        return false;
-    }
-    for (qint64 id : ids) {
-        // Each reading has the time of one reading read back.
+    std::unique_ptr<ReadingReader> full;
+    for (qsizetype first = 0; first < ids.size(); first += kReadingsPage) {
+        // Each page has the time of one operation.
         Bounded bounded(*this);
-        std::optional<JournalReading> r = readOne(reader, id);
-        if (!r)
+        const QList<qint64> page = ids.mid(first, kReadingsPage);
+        std::unique_ptr<ReadingReader> last;
+        ReadingReader *reader = nullptr;
+        if (page.size() == kReadingsPage) {
+            if (!full)
+                full = std::make_unique<ReadingReader>(m_db, kReadingsPage);
+            reader = full.get();
+        } else {
+            last = std::make_unique<ReadingReader>(m_db, page.size());
+            reader = last.get();
+        }
+        if (!reader->prepared) {
+            noteError(reader->error(), Doing::Reading);
             return false;
-        if (!each(std::move(*r)))
-            return true;
+        }
+        QHash<qint64, JournalReading> read;
+        if (!readPage(*reader, page, read))
+            return false;
+        for (qint64 id : page) {
+            const auto it = read.constFind(id);
+            // A reading that is gone.
+            if (it == read.cend())
+                return false;
+            // A copy: the same id may be asked for twice; its texts are shared, not copied.
+            if (!each(JournalReading(*it)))
+                return true;
+        }
     }
     return true;
 }
 
-std::optional<JournalReading> JournalStore::readOne(ReadingReader &reader, qint64 id)
+bool JournalStore::readPage(ReadingReader &reader, const QList<qint64> &ids, QHash<qint64, JournalReading> &read)
 {
     QSqlQuery &query = reader.row;
-    query.bindValue(0, id);
-    if (!query.exec() || !query.next()) {
-        if (query.lastError().isValid())
-            noteError(query.lastError(), Doing::Reading);
-        query.finish();
-        return std::nullopt;
+    for (qsizetype i = 0; i < reader.size; ++i)
+        query.bindValue(int(i), ids.value(i));
+    if (!query.exec()) {
+        noteError(query.lastError(), Doing::Reading);
+        return false;
     }
+    while (query.next()) {
+        std::optional<JournalReading> r = readingAt(query);
+        if (!r) {
+            query.finish();
+            return false;
+        }
+        read.insert(r->id, std::move(*r));
+    }
+    QSqlError error = query.lastError();
+    query.finish();
+    if (error.isValid()) {
+        noteError(error, Doing::Reading);
+        return false;
+    }
+    QSqlQuery &later = reader.followUps;
+    for (qsizetype i = 0; i < reader.size; ++i)
+        later.bindValue(int(i), ids.value(i));
+    if (!later.exec()) {
+        noteError(later.lastError(), Doing::Reading);
+        return false;
+    }
+    while (later.next()) {
+        const qint64 readingId = later.value(1).toLongLong();
+        const auto it = read.find(readingId);
+        if (it != read.end())
+            it->followUps.append({later.value(0).toLongLong(), readingId,
+                                  QDate::fromString(later.value(2).toString(), Qt::ISODate),
+                                  storedText(later.value(3))});
+    }
+    error = later.lastError();
+    later.finish();
+    if (error.isValid()) {
+        noteError(error, Doing::Reading);
+        return false;
+    }
+    return true;
+}
+
+std::optional<JournalReading> JournalStore::readingAt(const QSqlQuery &query)
+{
     JournalReading r;
     int c = 0;
     r.id = query.value(c++).toLongLong();
@@ -1258,7 +1326,6 @@ std::optional<JournalReading> JournalStore::readOne(ReadingReader &reader, qint6
                    joinLines({QStringLiteral("This reading could not be read back from the journal."),
                               QStringLiteral("Its report is damaged or far too large; the rest of the journal is "
                                              "left as it is.")}));
-        query.finish();
         return std::nullopt;
     }
     r.report = *report;
@@ -1271,29 +1338,12 @@ std::optional<JournalReading> JournalStore::readOne(ReadingReader &reader, qint6
                        joinLines({QStringLiteral("This reading could not be read back from the journal."),
                                   QStringLiteral("The spread it was laid out in is damaged; the rest of the journal "
                                                  "is left as it is.")}));
-            query.finish();
             return std::nullopt;
         }
         r.userSpread = std::make_shared<const SpreadDefinition>(*read.spread);
     }
     r.startedByOwnDeck = Flag(query.value(c++).toInt());
     r.deckId = query.value(c++).toString();
-    query.finish();
-    QSqlQuery &later = reader.followUps;
-    later.bindValue(0, id);
-    if (!later.exec()) {
-        noteError(later.lastError(), Doing::Reading);
-        return std::nullopt;
-    }
-    while (later.next())
-        r.followUps.append({later.value(0).toLongLong(), id,
-                            QDate::fromString(later.value(1).toString(), Qt::ISODate), storedText(later.value(2))});
-    const QSqlError error = later.lastError();
-    later.finish();
-    if (error.isValid()) {
-        noteError(error, Doing::Reading);
-        return std::nullopt;
-    }
     return r;
 }
 
@@ -1442,7 +1492,8 @@ QString JournalStore::condition(const JournalQuery &query, QVariantList &values,
     }
     if (withPlace && query.afterId != 0) {
         const QString keptAt = utcText(query.afterKeptAt);
-        terms.append(QStringLiteral("(kept_at < ? OR (kept_at = ? AND reading.id < ?))"));
+        // Said so that the index of times can start at the place rather than at the top.
+        terms.append(QStringLiteral("kept_at <= ? AND (kept_at < ? OR reading.id < ?)"));
         values << keptAt << keptAt << query.afterId;
     }
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
@@ -1511,7 +1562,16 @@ QList<JournalSummary> JournalStore::list(const JournalQuery &request)
     }
 
     QVariantList values;
-    query.prepare(columns + condition(request, values, true) + order);
+    if (request.limit > 0) {
+        // The page is chosen by the readings' times and ids alone; only its rows are read whole.
+        query.prepare(QStringLiteral("SELECT reading.id, kept_at, name, question, spread_name, reversed_count,"
+                                     " card_names, note, started_by_own_deck FROM"
+                                     " (SELECT reading.id AS found FROM reading")
+                      + condition(request, values, true) + order
+                      + QStringLiteral(") CROSS JOIN reading ON reading.id = found") + order);
+    } else {
+        query.prepare(columns + condition(request, values, true) + order);
+    }
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec()) {

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -258,7 +259,11 @@ private:
     // Writes the words a reading is found by into the filter's index, from what the journal
     // holds now for it (its texts and its follow-ups' texts).
     bool indexReading(QSqlQuery &query, qint64 id);
-    std::optional<JournalReading> readOne(ReadingReader &reader, qint64 id);
+    // Reads the readings of a page of ids (and their follow-ups) into `read`, by id.
+    bool readPage(ReadingReader &reader, const QList<qint64> &ids, QHash<qint64, JournalReading> &read);
+    // The reading in a query's current row, without its follow-ups; nothing when it is
+    // damaged (its problem noted).
+    std::optional<JournalReading> readingAt(const QSqlQuery &query);
     // The condition (over the reading table) and its values that select a query's readings.
     static QString condition(const JournalQuery &query, QVariantList &values, bool withPlace);
     // Whether the open file holds exactly the schema of the given version (nothing but the
