@@ -92,7 +92,7 @@ bool JournalListModel::setFilterText(const QString &text)
     if (words == m_words)
         return false;
     m_words = words;
-    readFirst(kPageSize, false);
+    readFirst(kFilteredFirstRows, false);
     return true;
 }
 

@@ -39,6 +39,9 @@ constexpr int kCheckBudgetMs = 150;
 // text or a note is far smaller.
 constexpr int kValueLimit = 32 * 1024 * 1024;
 
+// The engine's page cache of a journal's connection, in KiB.
+constexpr int kCacheKiB = 32 * 1024;
+
 // SQLite's primary result codes that matter here.
 enum SqliteCode {
     Busy = 5,
@@ -531,6 +534,10 @@ bool JournalStore::openConnection(bool readOnly)
         return false;
     sqlite3_progress_handler(handle, kProgressSteps, &JournalStore::onProgress, this);
     sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, kValueLimit);
+    // Room for the pages a filtered list goes through (the index of times and the readings'
+    // words) to stay in memory from one keystroke to the next in a journal of a hundred
+    // thousand readings; the engine's default holds a tenth of them.
+    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
     return true;
 }
 
