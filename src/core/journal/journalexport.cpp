@@ -183,13 +183,18 @@ private:
 // Reads the next line of an export, at most kMaxExportLineBytes long.
 enum class Line { Ok, End, TooLong, Failed };
 
-Line nextLine(QFile &file, QByteArray &line)
+// `room` is made once for the longest line and used for every line: asked for a line of at
+// most a size, the file would make that much room afresh for each one.
+Line nextLine(QFile &file, QByteArray &room, QByteArray &line)
 {
     if (file.atEnd())
         return Line::End;
-    line = file.readLine(kMaxExportLineBytes + 2);
-    if (line.isEmpty() && file.error() != QFileDevice::NoError)
+    if (room.size() < kMaxExportLineBytes + 3)
+        room.resize(kMaxExportLineBytes + 3);
+    const qint64 read = file.readLine(room.data(), kMaxExportLineBytes + 3);
+    if (read < 0 || (read == 0 && file.error() != QFileDevice::NoError))
         return Line::Failed;
+    line = QByteArray(room.constData(), read);
     if (line.size() > kMaxExportLineBytes)
         return Line::TooLong;
     while (line.endsWith('\n') || line.endsWith('\r'))
@@ -226,8 +231,9 @@ TransferResult readExport(const QString &path, const TransferProgress &progress,
     if (start.startsWith("\xef\xbb\xbf"))
         file.read(3); // a UTF-8 byte-order mark, as some editors write, says nothing more
 
+    QByteArray room;
     QByteArray line;
-    Line got = nextLine(file, line);
+    Line got = nextLine(file, room, line);
     QJsonParseError parse;
     const QJsonObject header = got == Line::Ok && line.endsWith("\"readings\":[")
         ? QJsonDocument::fromJson(line + "]}", &parse).object()
@@ -253,7 +259,7 @@ TransferResult readExport(const QString &path, const TransferProgress &progress,
     QSet<QUuid> seen;
     bool closed = false;
     while (!closed) {
-        got = nextLine(file, line);
+        got = nextLine(file, room, line);
         if (got == Line::End)
             break;
         if (got == Line::TooLong) {
@@ -306,7 +312,7 @@ TransferResult readExport(const QString &path, const TransferProgress &progress,
             return result;
         }
     }
-    if (!closed || (nextLine(file, line) == Line::Ok && !line.trimmed().isEmpty())) {
+    if (!closed || (nextLine(file, room, line) == Line::Ok && !line.trimmed().isEmpty())) {
         result.error = closed ? notAnExport(path)
                               : QStringLiteral("\"%1\" ends before its last reading: it is incomplete. Nothing was "
                                                "imported.")

@@ -39,6 +39,11 @@ constexpr int kCheckBudgetMs = 150;
 // text or a note is far smaller.
 constexpr int kValueLimit = 32 * 1024 * 1024;
 
+// How hard a batch's reports are compressed. Compressing is most of what keeping a reading
+// costs, and a batch (an import) keeps many thousands at once: the fastest level takes a
+// third of the default's time for reports a fifth larger. Read back, they are the same.
+constexpr int kBatchCompression = 1;
+
 // The engine's page cache of a journal's connection, in KiB.
 constexpr int kCacheKiB = 32 * 1024;
 
@@ -1006,7 +1011,7 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
                                       EncodeCardArray(reading.reversedCards),
                                       textValue(cardNames),
                                       QVariant(reading.reversedCount()),
-                                      QVariant(qCompress(reading.report)),
+                                      QVariant(qCompress(reading.report, own ? -1 : kBatchCompression)),
                                       textValue(reading.note),
                                       reading.userSpread ? QVariant(SpreadToFileBytes(*reading.userSpread))
                                                          : QVariant(QMetaType(QMetaType::QByteArray)),
