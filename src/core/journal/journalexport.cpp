@@ -534,22 +534,176 @@ std::optional<QJsonObject> reportObject(const QByteArray &report)
     return std::nullopt;
 }
 
-// One reading as a line of the export, the object ReadingToJson makes: a report that is the
-// journal's compact JSON is written from its kept bytes, not made again by the writer.
+// A JSON writer for one line of the export, appending each value as it comes: the export
+// writes a hundred thousand readings, and building each as an object first costs more than
+// reading it from the journal.
+class LineWriter
+{
+public:
+    QByteArray bytes;
+
+    void begin() { bytes += '{'; m_first = true; }
+    void end() { bytes += '}'; m_first = false; }
+    void key(const char *name)
+    {
+        if (!m_first)
+            bytes += ',';
+        m_first = false;
+        bytes += '"';
+        bytes += name;
+        bytes += "\":";
+    }
+    void string(QStringView text)
+    {
+        bytes += '"';
+        const QByteArray utf8 = text.toUtf8();
+        for (const char c : utf8) {
+            switch (c) {
+            case '"': bytes += "\\\""; break;
+            case '\\': bytes += "\\\\"; break;
+            case '\n': bytes += "\\n"; break;
+            case '\r': bytes += "\\r"; break;
+            case '\t': bytes += "\\t"; break;
+            default:
+                if (uchar(c) < 0x20) {
+                    bytes += "\\u00";
+                    bytes += "0123456789abcdef"[uchar(c) >> 4];
+                    bytes += "0123456789abcdef"[uchar(c) & 0xf];
+                } else {
+                    bytes += c;
+                }
+            }
+        }
+        bytes += '"';
+    }
+    // A text as textToJson gives it.
+    void text(const QString &text)
+    {
+        if (plainText(text)) {
+            string(text);
+            return;
+        }
+        QByteArray units;
+        units.reserve(text.size() * 2);
+        for (const QChar c : text) {
+            units.append(char(c.unicode() & 0xff));
+            units.append(char(c.unicode() >> 8));
+        }
+        begin();
+        key("utf16le");
+        bytes += '"' + units.toBase64() + '"';
+        end();
+    }
+    void number(qint64 n) { bytes += QByteArray::number(n); }
+    void boolean(bool b) { bytes += b ? "true" : "false"; }
+    void null() { bytes += "null"; }
+    void cards(const CardArray &cards)
+    {
+        if (!cards) {
+            null();
+            return;
+        }
+        bytes += '[';
+        for (qsizetype i = 0; i < cards->size(); ++i) {
+            if (i > 0)
+                bytes += ',';
+            number(cards->at(i));
+        }
+        bytes += ']';
+    }
+    // JSON already made, as it is.
+    void raw(const QByteArray &json) { bytes += json; }
+    // Within a list: the next value.
+    void next(qsizetype i)
+    {
+        if (i > 0)
+            bytes += ',';
+    }
+
+private:
+    bool m_first = true;
+};
+
+// One reading as a line of the export: the object ReadingToJson makes, written value by value;
+// a report that is the journal's compact JSON is written from its kept bytes.
 QByteArray readingLine(const JournalReading &r)
 {
-    QJsonObject o = fieldsToJson(r);
-    if (!reportObject(r.report)) {
-        o.insert(QStringLiteral("reportBytes"), QString::fromLatin1(r.report.toBase64()));
-        return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    LineWriter w;
+    w.bytes.reserve(r.report.size() + 1024);
+    w.begin();
+    w.key("id");
+    w.string(StableReadingId(r).toString(QUuid::WithoutBraces));
+    w.key("keptAt");
+    w.string(utcText(r.keptAt));
+    w.key("querent");
+    w.begin();
+    w.key("name");
+    w.text(r.strName);
+    w.key("country");
+    w.text(r.strCountry);
+    w.key("question");
+    w.text(r.strQ);
+    w.key("birthDay");
+    w.text(r.strDate);
+    w.key("birthMonth");
+    w.text(r.strMonth);
+    w.key("birthYear");
+    w.text(r.strYear);
+    w.key("birth");
+    w.text(r.strDOB);
+    w.end();
+    w.key("spreadName");
+    w.text(r.spreadName);
+    w.key("cardCount");
+    w.number(r.cardCount);
+    const std::pair<const char *, Flag> flags[] = {{"minorOnly", r.minorOnly},
+                                                   {"majorOnly", r.majorOnly},
+                                                   {"allowReversed", r.allowReversed},
+                                                   {"startedByAutoCast", r.startedByAutoCast},
+                                                   {"startedByManual", r.startedByManual},
+                                                   {"isManualPick", r.isManualPick},
+                                                   {"startedByOwnDeck", r.startedByOwnDeck}};
+    for (const auto &[name, flag] : flags) {
+        w.key(name);
+        w.boolean(flag == FlagTrue);
     }
-    QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    line.chop(1); // the closing brace
-    line.reserve(line.size() + r.report.size() + 12);
-    line += ",\"report\":";
-    line += r.report;
-    line += '}';
-    return line;
+    w.key("deckId");
+    w.text(r.deckId);
+    w.key("spreadListIndex");
+    w.number(r.spreadListIndex);
+    w.key("drawnCards");
+    w.cards(r.drawnCards);
+    w.key("reversedCards");
+    w.cards(r.reversedCards);
+    w.key("spread");
+    if (r.userSpread)
+        w.raw(QJsonDocument(QJsonDocument::fromJson(SpreadToFileBytes(*r.userSpread)).object())
+                  .toJson(QJsonDocument::Compact));
+    else
+        w.null();
+    w.key("note");
+    w.text(r.note);
+    w.key("followUps");
+    w.raw("[");
+    for (qsizetype i = 0; i < r.followUps.size(); ++i) {
+        w.next(i);
+        w.begin();
+        w.key("date");
+        w.string(r.followUps.at(i).date.toString(Qt::ISODate));
+        w.key("text");
+        w.text(r.followUps.at(i).text);
+        w.end();
+    }
+    w.raw("]");
+    if (reportObject(r.report)) {
+        w.key("report");
+        w.raw(r.report);
+    } else {
+        w.key("reportBytes");
+        w.string(QString::fromLatin1(r.report.toBase64()));
+    }
+    w.end();
+    return w.bytes;
 }
 
 } // namespace

@@ -81,6 +81,7 @@ QList<JournalReading> unusualReadings()
     b.userSpread = spread;
     b.startedByOwnDeck = FlagTrue;
     b.deckId = u"my-deck"_s;
+    b.note = u"She said \"yes\" \\ then\tno\r\x01"_s;
     list.append(b);
 
     JournalReading c = reading(3);
@@ -182,6 +183,9 @@ void tst_JournalTransfer::jsonRoundTripIsLossless()
     QCOMPARE(whole.value(u"format"_s).toString(), u"kesto-journal"_s);
     QCOMPARE(whole.value(u"version"_s).toInt(), 1);
     QCOMPARE(whole.value(u"readings"_s).toArray().size(), 3);
+    // Each reading as the file holds it is the object ReadingToJson makes of it.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(whole.value(u"readings"_s).toArray().at(i).toObject(), ReadingToJson(readings.at(i)));
 
     JournalStore target(to.path());
     const TransferResult preview = PreviewJournalJson(target, path);
