@@ -40,8 +40,8 @@ constexpr int kCheckBudgetMs = 150;
 constexpr int kValueLimit = 32 * 1024 * 1024;
 
 // How hard a batch's reports are compressed. Compressing is most of what keeping a reading
-// costs, and a batch (an import) keeps many thousands at once: the fastest level takes a
-// third of the default's time for reports a fifth larger. Read back, they are the same.
+// costs, and a batch (an import) keeps many thousands at once: the fastest level takes much
+// less time for reports somewhat larger. Read back, they are the same.
 constexpr int kBatchCompression = 1;
 
 // The engine's page cache of a journal's connection, in KiB.
