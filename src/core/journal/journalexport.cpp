@@ -801,15 +801,7 @@ std::optional<JournalReading> ReadingFromJson(const QJsonObject &object, QString
     return r;
 }
 
-QList<qint64> AllReadingIds(JournalStore &store)
-{
-    QList<qint64> ids;
-    const QList<JournalSummary> rows = store.list();
-    ids.reserve(rows.size());
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        ids.append(it->id);
-    return ids;
-}
+QList<qint64> AllReadingIds(JournalStore &store) { return store.ids(); }
 
 TransferResult ExportJournalJson(JournalStore &store, const QList<qint64> &ids, const QString &path,
                                  const TransferProgress &progress)

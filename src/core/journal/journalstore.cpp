@@ -1108,6 +1108,25 @@ void JournalStore::rollbackBatch()
 
 QList<JournalSummary> JournalStore::list() { return list(JournalQuery()); }
 
+QList<qint64> JournalStore::ids()
+{
+    Bounded bounded(*this, kListBudgetMs);
+    QList<qint64> rows;
+    if (!open() || m_empty)
+        return rows;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id FROM reading ORDER BY kept_at, id"))) {
+        noteError(query.lastError(), Doing::Reading);
+        return rows;
+    }
+    while (query.next())
+        rows.append(query.value(0).toLongLong());
+    if (query.lastError().isValid())
+        noteError(query.lastError(), Doing::Reading);
+    return rows;
+}
+
 QList<JournalReading> JournalStore::casts()
 {
     Bounded bounded(*this, kListBudgetMs);

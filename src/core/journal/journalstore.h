@@ -192,6 +192,9 @@ public:
     void rollbackBatch();
     // Every reading, newest first, as the list shows it.
     QList<JournalSummary> list();
+    // Every reading's id, oldest first (by time, then as kept), read from the index of times
+    // alone: what an export of the whole journal goes through.
+    QList<qint64> ids();
     // The readings a query selects, newest first: one page of a filtered list. Filtering goes
     // through an index of the readings' words, so a keystroke costs about the same in a
     // journal of a hundred readings as in one of a hundred thousand.
