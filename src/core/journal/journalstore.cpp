@@ -44,6 +44,11 @@ constexpr int kValueLimit = 32 * 1024 * 1024;
 // less time for reports somewhat larger. Read back, they are the same.
 constexpr int kBatchCompression = 1;
 
+// How long one reading of a batch may take to keep. The index of words merges its parts now
+// and then as readings go in, and in a batch of tens of thousands (an import) such a merge
+// takes far longer than keeping one reading: stopped, it would take the whole batch back.
+constexpr int kBatchAddBudgetMs = 30000;
+
 // The engine's page cache of a journal's connection, in KiB.
 constexpr int kCacheKiB = 32 * 1024;
 
@@ -938,7 +943,7 @@ struct JournalStore::BatchStatements
 
 std::optional<qint64> JournalStore::add(const JournalReading &reading)
 {
-    Bounded bounded(*this);
+    Bounded bounded(*this, m_inBatch ? kBatchAddBudgetMs : kQueryBudgetMs);
     for (const JournalFollowUp &followUp : reading.followUps) {
         if (!followUp.date.isValid()) {
             setProblem(JournalProblem::Failed,
@@ -1443,7 +1448,7 @@ QList<JournalFollowUp> JournalStore::followUps(qint64 readingId)
 
 std::optional<qint64> JournalStore::addFollowUp(qint64 readingId, const QDate &date, const QString &text)
 {
-    Bounded bounded(*this);
+    Bounded bounded(*this, m_inBatch ? kBatchAddBudgetMs : kQueryBudgetMs);
     if (!date.isValid() || !open() || m_readOnly)
         return std::nullopt;
     qint64 id = 0;
