@@ -5,8 +5,10 @@
 #include "core/platform/maker.h"
 #include "core/platform/platform.h"
 #include "core/session/session.h"
+#include "ui/journal/journaltransfer.h"
 #include "ui/journal/readingsheet.h"
 #include "ui/shell/screennavigator.h"
+#include "ui/widgets/actions.h"
 #include "ui/widgets/screenwindow.h"
 #include "ui/widgets/twipsplacement.h"
 
@@ -19,12 +21,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace kesto {
 
@@ -119,6 +123,8 @@ frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &na
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPdf = new QPushButton(QStringLiteral("E&xport as PDF..."), this);
     cmdPdf->setObjectName(QStringLiteral("cmdPdf"));
+    cmdTransfer = new QPushButton(QStringLiteral("Expor&t/Import"), this);
+    cmdTransfer->setObjectName(QStringLiteral("cmdTransfer"));
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
 
@@ -133,6 +139,7 @@ frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &na
     m_buttons->addWidget(cmdDelete);
     m_buttons->addWidget(cmdPrint);
     m_buttons->addWidget(cmdPdf);
+    m_buttons->addWidget(cmdTransfer);
     m_buttons->addWidget(cmdClose);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filterRow);
@@ -185,6 +192,49 @@ frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &na
     connect(cmdPrint, &QPushButton::clicked, this, &frmJournal::cmdPrint_Click);
     connect(cmdPdf, &QPushButton::clicked, this, &frmJournal::cmdPdf_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    // The journal moved in and out: all of it or the readings the list shows, in either format.
+    m_transfer = new JournalTransfer(m_session, m_platform, this);
+    connect(m_transfer, &JournalTransfer::journalChanged, this, &frmJournal::reload);
+    auto *transferMenu = new QMenu(cmdTransfer);
+    transferMenu->setObjectName(QStringLiteral("mnuTransfer"));
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        std::function<void()> run;
+    } transfers[] = {
+        {"mnuExportAllJson", "Export All as &JSON...",
+         [this] { m_transfer->exportAll(JournalTransfer::Format::Json); }},
+        {"mnuExportAllCsv", "Export All as &CSV...", [this] { m_transfer->exportAll(JournalTransfer::Format::Csv); }},
+        {"mnuExportShownJson", "Export &Shown Readings as JSON...",
+         [this] { m_transfer->exportReadings(JournalTransfer::Format::Json, shownIds()); }},
+        {"mnuExportShownCsv", "Export Shown &Readings as CSV...",
+         [this] { m_transfer->exportReadings(JournalTransfer::Format::Csv, shownIds()); }},
+        {"", "", {}},
+        {"mnuImportReadings", "&Import Readings...", [this] { m_transfer->importReadings(); }},
+        {"", "", {}},
+        {"mnuBackUpJournal", "&Back Up Journal...", [this] { m_transfer->backUp(); }},
+        {"mnuRestoreJournal", "Restore Journal from Bac&kup...", [this] { m_transfer->restore(); }},
+    };
+    for (const auto &entry : transfers) {
+        if (!entry.run) {
+            transferMenu->addSeparator();
+            continue;
+        }
+        QAction *action = makeAction(QString::fromLatin1(entry.name), QString::fromLatin1(entry.caption), transferMenu);
+        transferMenu->addAction(action);
+        connect(action, &QAction::triggered, this, [this, run = entry.run] {
+            run();
+            tellTrouble();
+        });
+    }
+    // The shown readings are another choice only while the list is narrowed.
+    connect(transferMenu, &QMenu::aboutToShow, this, [this, transferMenu] {
+        const bool narrowed = m_model->isFiltering() || m_model->isAwaiting();
+        for (const char *name : {"mnuExportShownJson", "mnuExportShownCsv"})
+            transferMenu->findChild<QAction *>(QString::fromLatin1(name))->setEnabled(narrowed);
+    });
+    cmdTransfer->setMenu(transferMenu);
     // Esc closes the window, as it closes a dialog, wherever the focus is in it.
     cmdClose->setToolTip(QStringLiteral("Close (Esc)"));
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -204,7 +254,8 @@ frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &na
     setTabOrder(cmdOpen, cmdDelete);
     setTabOrder(cmdDelete, cmdPrint);
     setTabOrder(cmdPrint, cmdPdf);
-    setTabOrder(cmdPdf, cmdClose);
+    setTabOrder(cmdPdf, cmdTransfer);
+    setTabOrder(cmdTransfer, cmdClose);
 
     resize(px(this, 12300), px(this, 9000));
     reload();
@@ -221,6 +272,23 @@ void frmJournal::reload()
     m_model->setStore(journal);
     afterListChange(keep);
     tellTrouble();
+}
+
+QList<qint64> frmJournal::shownIds()
+{
+    JournalStore *journal = store();
+    QList<qint64> ids;
+    if (!journal)
+        return ids;
+    JournalQuery query;
+    query.filterText = txtFilter->text();
+    if (chkAwaiting->isChecked())
+        query.awaitingAt = m_platform.today().startOfDay(Qt::UTC);
+    const QList<JournalSummary> shown = journal->list(query);
+    ids.reserve(shown.size());
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it)
+        ids.append(it->id);
+    return ids;
 }
 
 void frmJournal::afterListChange(qint64 keep)

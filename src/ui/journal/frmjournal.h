@@ -16,6 +16,7 @@ namespace kesto {
 
 class JournalListModel;
 class JournalStore;
+class JournalTransfer;
 
 // The reading journal: every kept reading, newest first, a filter that narrows the list as
 // the user types (or to the readings still waiting for a follow-up), the selected reading's
@@ -43,6 +44,9 @@ public:
     void cmdAddFollowUp_Click();
     void cmdSaveFollowUp_Click();
     void cmdRemoveFollowUp_Click();
+    // The readings the list shows now (the filter and the waiting choice applied), oldest
+    // first: what "Export Shown Readings" writes.
+    QList<qint64> shownIds();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -73,6 +77,7 @@ private:
     QPushButton *cmdDelete = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdPdf = nullptr;
+    QPushButton *cmdTransfer = nullptr;
     QPushButton *cmdClose = nullptr;
     QCheckBox *chkAwaiting = nullptr;
     QLabel *lblFollowUps = nullptr;
@@ -87,6 +92,7 @@ private:
     Platform &m_platform;
     ScreenNavigator &m_nav;
     JournalListModel *m_model = nullptr;
+    JournalTransfer *m_transfer = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     qint64 m_noteId = 0;
     bool m_loadingNote = false;

@@ -6,6 +6,7 @@
 #include "core/platform/platform.h"
 #include "core/reading/report.h"
 #include "core/session/session.h"
+#include "ui/journal/journaltransfer.h"
 #include "ui/journal/readingsheet.h"
 #include "ui/mainwindow/dockpanel.h"
 #include "ui/mainwindow/mdibrowserhost.h"
@@ -410,6 +411,29 @@ void frmMDI::buildMenus()
     mnuReadingJournal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
     mnuJournal->addAction(mnuReadingJournal);
     connect(mnuReadingJournal, &QAction::triggered, this, [this] { m_nav.showJournal(); });
+    // The whole journal moved in and out: export, import, backup and restore.
+    mnuJournal->addSeparator();
+    auto *transfer = new JournalTransfer(m_session, m_platform, this);
+    connect(transfer, &JournalTransfer::journalChanged, this, &frmMDI::journalChanged);
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        std::function<void()> run;
+    } transfers[] = {
+        {"mnuExportJournalJson", "Export Journal as &JSON...",
+         [transfer] { transfer->exportAll(JournalTransfer::Format::Json); }},
+        {"mnuExportJournalCsv", "Export Journal as &CSV...",
+         [transfer] { transfer->exportAll(JournalTransfer::Format::Csv); }},
+        {"mnuImportReadings", "&Import Readings...", [transfer] { transfer->importReadings(); }},
+        {"mnuBackUpJournal", "&Back Up Journal...", [transfer] { transfer->backUp(); }},
+        {"mnuRestoreJournal", "Restore Journal from Bac&kup...", [transfer] { transfer->restore(); }},
+    };
+    for (const auto &entry : transfers) {
+        QAction *action = makeAction(QString::fromLatin1(entry.name), QString::fromLatin1(entry.caption), this);
+        mnuJournal->addAction(action);
+        connect(action, &QAction::triggered, this, entry.run);
+    }
     mnuJournal->addSeparator();
     mnuPrintReading = makeAction(QStringLiteral("mnuPrintReading"), QStringLiteral("&Print Reading..."), this);
     mnuPrintReading->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));

@@ -136,6 +136,9 @@ Q_SIGNALS:
     // Trouble with the journal while keeping a reading, in the user's words: to be told once
     // the cast is over, as its input guard would hold back the click on a message box.
     void journalTrouble(const QString &message);
+    // The journal holds other readings than before: an import added some, or a restore
+    // replaced it.
+    void journalChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

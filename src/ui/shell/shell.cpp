@@ -105,6 +105,11 @@ frmMDI *Shell::mainWindow()
                 if (m_journal)
                     m_journal->reload();
             });
+            // ... and the journal as an import or a restore from the Journal menu left it.
+            connect(frame, &frmMDI::journalChanged, this, [this] {
+                if (m_journal)
+                    m_journal->reload();
+            });
             // Trouble with the journal is told once the cast that kept the reading is over.
             connect(
                 frame, &frmMDI::journalTrouble, this,
