@@ -2,9 +2,9 @@
 # Takes the README's screenshots of the running program.
 #
 # Starts Kesto on a virtual X server of its own (Xvfb, no window manager, so the windows have
-# no title bars), walks a Celtic Cross reading, a manual pick, the dictionary and a web search
-# with xdotool, and saves one PNG per screen into docs/ (screenshot-*.png), each cropped to
-# its window.
+# no title bars), walks a Celtic Cross reading, a manual pick, the dictionary, a web search and
+# a reading with a deck of the user's own with xdotool, and saves one PNG per screen into
+# docs/ (screenshot-*.png), each cropped to its window.
 #
 # Usage: scripts/screenshots.sh [path/to/kesto]
 #   The program defaults to build/kesto (or $KESTO_BIN); cards/, pic/ and tarot.dll must lie
@@ -22,6 +22,10 @@
 # self-signed certificate made by openssl, so the results page is a local sample too and the
 # walk never leaves the machine. Without openssl the web-search screenshot shows the
 # browser's "can't be reached" page instead.
+#
+# The deck of the user's own is made by ImageMagick from the program's largest card pictures,
+# toned sepia so that it cannot be taken for Kesto's own deck, each file named by its card's
+# name; the walk imports it through the Decks window, makes it active and casts with it.
 #
 # Requires Xvfb, xdotool, ImageMagick (import, convert) and python3; openssl is optional.
 set -euo pipefail
@@ -280,6 +284,16 @@ wait_request() {
 W_MODE=360 W_QUERENT=520 W_SPREAD=672 W_MANUAL=504 W_MAIN=1024
 H_SPREAD=5940 H_MANUAL=6360
 
+# The one visible window titled exactly $1 (the Decks window, a message box, the folder
+# chooser): sets $window.
+named_window() {
+  local ids
+  ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)
+  [ -n "$ids" ] && [ "$(wc -w <<<"$ids")" -eq 1 ] || return 1
+  window=$ids
+}
+no_named_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
 # --- 1. the mode screen ---------------------------------------------------------------------
 wait_screen $W_MODE "the mode screen"
 keys "$window" space # Tarot Reading (the first option has the focus)
@@ -357,6 +371,69 @@ if [ -n "${https_port:-}" ]; then
   wait_or_warn "the search results" searched
 fi
 shoot "$main" websearch
+
+# --- 8. a deck of the user's own -------------------------------------------------------------
+# The cards' names in the catalogue's order: file r<n>.jpg shows the card named n-th here.
+card_names=("Death" "The Hermit" "Judgement" "Justice" "Strength" "Temperance" "The Fool" "The Chariot"
+  "The Devil" "The Emperor" "The Empress" "The Hanged Man" "The Hierophant" "The High Priestess" "The Lovers"
+  "The Magician" "The Moon" "The Star" "The Sun" "The Tower" "The World" "Wheel of Fortune")
+for rank in Two Three Four Five Six Seven Eight Nine Ten; do
+  for suit in Cups Pentacles Swords Wands; do
+    [ "$rank $suit" = "Two Pentacles" ] || card_names+=("$rank of $suit")
+  done
+done
+for rank in Ace King Knight Page Queen; do
+  for suit in Cups Pentacles Swords Wands; do card_names+=("$rank of $suit"); done
+done
+card_names+=("Two of Pentacles")
+[ "${#card_names[@]}" -eq 78 ] || die "the script's list of card names is not the 78 cards"
+deck="$work/Sepia Deck"
+mkdir -p "$deck"
+for id in "${!card_names[@]}"; do
+  convert "$app/cards/r$id@4x.jpg" -sepia-tone 80% -quality 90 "$deck/${card_names[$id]}.jpg"
+done
+
+keys "$main" alt+f s # File > Start Again
+wait_screen $W_MODE "the mode screen after Start Again"
+keys "$window" space Tab space
+wait_screen $W_QUERENT "the querent details screen"
+type_text "$window" "Mira Holt"
+keys "$window" Tab
+type_text "$window" "March"
+keys "$window" Tab
+type_text "$window" "7"
+keys "$window" Tab
+type_text "$window" "1975"
+keys "$window" Tab
+type_text "$window" "Finland"
+keys "$window" Tab
+type_text "$window" "What does the coming spring hold for me?"
+keys "$window" alt+n
+wait_screen $W_SPREAD "the spread screen"
+keys "$window" alt+d Return # Decks > Decks...
+wait_for "the Decks window" named_window '^Decks$'
+decks=$window
+keys "$decks" alt+f # Choose Folder...
+wait_for "the folder chooser" named_window "^Choose the folder of your deck's pictures\$"
+type_text "$window" "$deck"
+keys "$window" Return
+wait_for "the folder chooser to close" no_named_window "^Choose the folder of your deck's pictures\$"
+# Tall enough for the whole grid of 78 cards.
+xdotool windowmove --sync "$decks" 0 0
+xdotool windowsize --sync "$decks" 1360 1210
+shoot "$decks" decks
+keys "$decks" alt+i # Import
+wait_for "the word that the deck was imported" named_window '^Kesto$'
+keys "$window" Return
+wait_for "the message to close" no_named_window '^Kesto$'
+keys "$decks" alt+u Escape # Use This Deck, then close the window
+wait_for "the Decks window to close" no_named_window '^Decks$'
+wait_screen $W_SPREAD "the spread screen"
+click_twips "$window" $H_SPREAD 3780 5130 # AutoCast
+wait_screen $W_MAIN "the main window with the card table"
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1060 1160
+shoot "$window" own-deck
 
 if [ -s "$work/opened.log" ]; then
   echo "screenshots: the program tried to open in the desktop's browser: $(cat "$work/opened.log")" >&2

@@ -3,11 +3,14 @@
 // pictures into pixmaps in the same run; the same cast on a screen of device pixel ratio 2
 // (the larger pictures, four times the pixels) against the cast at ratio 1; and opening a
 // card's close-up against loading its picture alone; and a user's spread of all 78 positions
-// cast with the whole deck against loading its 78 pictures.
+// cast with the whole deck against loading its 78 pictures; and the same Celtic Cross cast with
+// a deck of the user's own, made active just before the AutoCast click, against loading that
+// deck's ten pictures and against the same switch and cast back to Kesto's own deck.
 //
 // The cast runs on the real platform, events and all, except that its three-second pause
 // is left out and its random fractions are scripted, so that every card but the crossing
 // one lies reversed: nine half turns and one quarter turn.
+#include "core/decks/deckstore.h"
 #include "core/platform/regularfile.h"
 #include "core/reading/deck.h"
 #include "core/reading/spreadfile.h"
@@ -39,6 +42,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace kesto;
@@ -53,16 +57,33 @@ public:
 };
 
 BenchPlatform *g_platform = nullptr;
+// The user's data folder of the benchmarks that need one: it holds the user's spreads and
+// decks, and the journal keeps each cast there as it would the user's.
+QTemporaryDir *g_userData = nullptr;
+// The deck of the user's own imported before the benchmarks run; empty when the import failed.
+QString g_ownDeck;
 
-void BM_PictureLoading(benchmark::State &state)
+// The ten pictures of the cast loaded into pixmaps from a folder laid out as the program
+// folder is.
+void loadCastPictures(benchmark::State &state, const QString &pictureFolder)
 {
     for (auto _ : state) {
         for (CardId card : kCards) {
-            QPixmap pixmap
-                = QPixmap::fromImage(QImageReader(CardPicturePath(g_platform->programFolder(), card)).read());
+            QPixmap pixmap = QPixmap::fromImage(QImageReader(CardPicturePath(pictureFolder, card)).read());
             benchmark::DoNotOptimize(pixmap);
         }
     }
+}
+
+void BM_PictureLoading(benchmark::State &state) { loadCastPictures(state, g_platform->programFolder()); }
+
+void BM_OwnDeckPictureLoading(benchmark::State &state)
+{
+    if (g_ownDeck.isEmpty()) {
+        state.SkipWithError("no deck of the user's own was imported");
+        return;
+    }
+    loadCastPictures(state, DeckStore(*g_platform, g_userData->path()).pictureFolder(g_ownDeck));
 }
 
 // The screen of the given device pixel ratio (the benchmark runs offscreen on two screens,
@@ -79,18 +100,39 @@ QScreen *screenOfRatio(qreal ratio)
 // With frameShown the main window is already on screen, which leaves the card table's own
 // work: the draw, the pictures, the turns, the layout and the report. The main window opens
 // on the screen of the given device pixel ratio.
-void castCelticCross(benchmark::State &state, bool frameShown, qreal ratio = 1.0)
+//
+// With a deck given (an own deck's id, or empty for Kesto's own deck), the user's data folder
+// holds the user's decks and the other deck (Kesto's own, or the own deck) is the active one
+// until the timing starts; the timing then takes in making the given deck active as the Decks
+// window's Use This Deck does, before the click. Keeping in the journal is off for the while,
+// as in the other casts, which have no journal.
+void castCelticCross(benchmark::State &state, bool frameShown, qreal ratio = 1.0,
+                     const std::optional<QString> &deck = std::nullopt)
 {
     QScreen *screen = screenOfRatio(ratio);
     if (!screen) {
         state.SkipWithError("no screen of that device pixel ratio");
         return;
     }
+    if (deck && g_ownDeck.isEmpty()) {
+        state.SkipWithError("no deck of the user's own was imported");
+        return;
+    }
+    std::optional<bool> wasKeeping;
     for (auto _ : state) {
         state.PauseTiming();
         // The way to the spread screen: the querent's Next made the main window in its
         // reading arrangement (not yet on screen) and opened the spread screen.
         auto session = std::make_unique<Session>(*g_platform);
+        DeckStore *decks = nullptr;
+        if (deck) {
+            session->journal.setFolder(g_userData->path());
+            if (!wasKeeping)
+                wasKeeping = session->journal.keeping();
+            session->journal.setKeeping(false);
+            decks = session->decks();
+            decks->setActive(deck->isEmpty() ? g_ownDeck : QString());
+        }
         auto shell = std::make_unique<Shell>(*session);
         session->reading.readingMode = FlagTrue;
         session->reading.strName = QStringLiteral("Ann");
@@ -106,10 +148,14 @@ void castCelticCross(benchmark::State &state, bool frameShown, qreal ratio = 1.0
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
+        if (decks && !decks->setActive(*deck))
+            state.SkipWithError("the deck could not be made active");
         autoCast->click();
 
         state.PauseTiming();
         const CurrentReading &r = session->reading;
+        if (r.deckId != deck.value_or(QString()))
+            state.SkipWithError("the cast was not laid with the deck made active");
         const bool complete = r.reversedCards && r.reversedCards->size() == 9
             && frame->findChild<QTextEdit *>(QStringLiteral("rtbDisp1"))
                    ->toPlainText()
@@ -125,11 +171,11 @@ void castCelticCross(benchmark::State &state, bool frameShown, qreal ratio = 1.0
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    if (wasKeeping) {
+        Journal(*g_platform).setKeeping(*wasKeeping);
+        DeckStore(*g_platform, g_userData->path()).setActive(QString());
+    }
 }
-
-// The user's data folder of the whole-deck benchmark: it holds the user's spreads, and the
-// journal keeps each cast there as it would the user's.
-QTemporaryDir *g_userData = nullptr;
 
 void BM_WholeDeckPictureLoading(benchmark::State &state)
 {
@@ -190,6 +236,23 @@ void BM_WholeDeckSpreadCast(benchmark::State &state)
 void BM_AutomaticCast(benchmark::State &state) { castCelticCross(state, false); }
 void BM_CastOnShownWindow(benchmark::State &state) { castCelticCross(state, true); }
 void BM_CastOnShownWindowAtRatio2(benchmark::State &state) { castCelticCross(state, true, 2.0); }
+void BM_OwnDeckMadeActiveAndCast(benchmark::State &state) { castCelticCross(state, false, 1.0, g_ownDeck); }
+void BM_KestoDeckMadeActiveAndCast(benchmark::State &state) { castCelticCross(state, false, 1.0, QString()); }
+
+// Making the own deck active alone, as Use This Deck does (Kesto's own deck made active again
+// outside the timing): the share of the switch in the cast above.
+void BM_OwnDeckMadeActive(benchmark::State &state)
+{
+    DeckStore decks(*g_platform, g_userData->path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        decks.setActive(QString());
+        state.ResumeTiming();
+        if (!decks.setActive(g_ownDeck))
+            state.SkipWithError("the deck could not be made active");
+    }
+    decks.setActive(QString());
+}
 
 // The close-up's own picture read as it is shown on a standard screen: the card at twice its
 // size, upside down for a reversed card, into a pixmap.
@@ -251,6 +314,10 @@ BENCHMARK(BM_CloseUpPictureLoading)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_OpenCloseUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_WholeDeckPictureLoading)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_WholeDeckSpreadCast)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+BENCHMARK(BM_OwnDeckPictureLoading)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_OwnDeckMadeActiveAndCast)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+BENCHMARK(BM_OwnDeckMadeActive)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_KestoDeckMadeActiveAndCast)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 } // namespace
 
@@ -276,6 +343,22 @@ int main(int argc, char **argv)
         UserSpreadStore store(userData.path());
         if (!store.save({wholeDeck}))
             std::fprintf(stderr, "the whole-deck spread could not be saved: %s\n", qPrintable(store.problemMessage()));
+    }
+    {
+        // A deck of the user's own, imported once: the program's largest pictures, each card
+        // showing the next card's picture so that it is no copy of Kesto's own deck, named
+        // by the cards' names as a reader's scans often are.
+        QTemporaryDir scans;
+        for (CardId card = 0; card < kCardCount; ++card)
+            QFile::copy(QStringLiteral(KESTO_PROGRAM_DIR "/cards/r%1@4x.jpg").arg((card + 1) % kCardCount),
+                        scans.filePath(CardName(card) + QStringLiteral(".jpg")));
+        const DeckImportResult imported
+            = DeckStore(platform, userData.path())
+                  .import(QStringLiteral("Bench Deck"), scans.path(), SurveyDeckFolder(scans.path()).mapping);
+        if (imported.ok)
+            g_ownDeck = imported.deckId;
+        else
+            std::fprintf(stderr, "the own deck could not be imported: %s\n", qPrintable(imported.message));
     }
 
     benchmark::Initialize(&argc, argv);
@@ -323,5 +406,17 @@ int main(int argc, char **argv)
     compare("opening a card's close-up against loading its picture", "BM_OpenCloseUp", "BM_CloseUpPictureLoading", 3.0);
     compare("a user's spread of 78 positions cast against loading its 78 pictures", "BM_WholeDeckSpreadCast",
             "BM_WholeDeckPictureLoading", 3.0);
+    compare("own deck made active and the Celtic Cross cast against loading that deck's ten pictures",
+            "BM_OwnDeckMadeActiveAndCast", "BM_OwnDeckPictureLoading", 3.0);
+    compare("own deck made active and cast against Kesto's own deck made active and cast",
+            "BM_OwnDeckMadeActiveAndCast", "BM_KestoDeckMadeActiveAndCast", 1.5);
+    if (const auto *own = reporter.find("BM_OwnDeckMadeActiveAndCast"))
+        if (const auto *choice = reporter.find("BM_OwnDeckMadeActive"))
+            if (const auto *base = reporter.find("BM_OwnDeckPictureLoading"))
+                std::printf("of which making the deck active (the settings written): %.3f ms wall clock, %.3f ms "
+                            "CPU; the cast without it against loading the deck's ten pictures: ratio %.2f (CPU "
+                            "%.2f)\n",
+                            choice->real * 1e3, choice->cpu * 1e3, (own->real - choice->real) / base->real,
+                            (own->cpu - choice->cpu) / base->cpu);
     return 0;
 }

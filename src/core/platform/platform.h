@@ -40,6 +40,12 @@ public:
     // Asks the user for a file to open; an empty text when the user cancels. A typed name is
     // given back even when no such file exists: the caller finds out when it opens it.
     virtual QString chooseFileToOpen(const QString &title, const QString &filter) = 0;
+    // The same, starting in `startFolder` (the folder last used for the same kind of file); a
+    // platform that cannot start elsewhere asks as above.
+    virtual QString chooseFileToOpenIn(const QString &title, const QString &filter, const QString & /*startFolder*/)
+    {
+        return chooseFileToOpen(title, filter);
+    }
     // Asks the user where to save a file, starting in the folder of `startPath` with its file
     // name offered; an empty text when the user cancels.
     virtual QString chooseFileToSave(const QString &title, const QString &filter, const QString &startPath) = 0;

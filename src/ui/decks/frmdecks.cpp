@@ -3,6 +3,7 @@
 #include "core/decks/deckpictures.h"
 #include "core/platform/platform.h"
 #include "core/session/session.h"
+#include "ui/widgets/screenwindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,8 +19,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kesto {
 
@@ -43,8 +49,7 @@ frmDecks::frmDecks(Session &session, Platform &platform, QWidget *parent)
       m_session(session),
       m_platform(platform)
 {
-    setObjectName(QStringLiteral("frmDecks"));
-    setWindowTitle(QStringLiteral("Decks"));
+    dressOwnWindow(this, QStringLiteral("frmDecks"), QStringLiteral("Decks"));
     buildWindow();
     refreshDecks();
     refreshGrid();
@@ -58,15 +63,20 @@ void frmDecks::buildWindow()
     auto *layout = new QHBoxLayout(this);
 
     // The decks Kesto can read with.
-    auto *decksBox = new QGroupBox(QStringLiteral("Your decks"), this);
+    // Its title's mnemonic takes the focus to the list.
+    auto *decksBox = new QGroupBox(QStringLiteral("&Your decks"), this);
     auto *decksLayout = new QVBoxLayout(decksBox);
     lstDecks = new QListWidget(decksBox);
     lstDecks->setObjectName(QStringLiteral("lstDecks"));
     lstDecks->setAccessibleName(QStringLiteral("Decks"));
     decksLayout->addWidget(lstDecks);
+    auto *lblDeckName = new QLabel(QStringLiteral("Deck &name:"), decksBox);
+    lblDeckName->setObjectName(QStringLiteral("lblDeckName"));
+    decksLayout->addWidget(lblDeckName);
     txtDeckName = new QLineEdit(decksBox);
     txtDeckName->setObjectName(QStringLiteral("txtDeckName"));
     txtDeckName->setAccessibleName(QStringLiteral("Deck name"));
+    lblDeckName->setBuddy(txtDeckName);
     decksLayout->addWidget(txtDeckName);
     auto *deckButtons = new QHBoxLayout;
     cmdUseDeck = new QPushButton(QStringLiteral("&Use This Deck"), decksBox);
@@ -94,28 +104,51 @@ void frmDecks::buildWindow()
     chkSwapStrengthJustice = new QCheckBox(QStringLiteral("&Strength is 11 and Justice 8 in this deck"), importBox);
     chkSwapStrengthJustice->setObjectName(QStringLiteral("chkSwapStrengthJustice"));
     importLayout->addWidget(chkSwapStrengthJustice, 1, 0, 1, 4);
+    auto *lblCards = new QLabel(QStringLiteral("Cards and the pictures they &take:"), importBox);
+    lblCards->setObjectName(QStringLiteral("lblCards"));
+    importLayout->addWidget(lblCards, 2, 0, 1, 4);
     tblCards = new QTableWidget((kCardCount + kGridColumns - 1) / kGridColumns, kGridColumns, importBox);
     tblCards->setObjectName(QStringLiteral("tblCards"));
     tblCards->setAccessibleName(QStringLiteral("Cards of the deck"));
     tblCards->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblCards->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The arrows move from card to card; Tab moves on to the next control rather than
+    // through all 78 cells.
+    tblCards->setTabKeyNavigation(false);
     tblCards->setIconSize(kThumbnailSize);
     tblCards->horizontalHeader()->hide();
     tblCards->verticalHeader()->hide();
-    tblCards->horizontalHeader()->setDefaultSectionSize(150);
-    tblCards->verticalHeader()->setDefaultSectionSize(kThumbnailSize.height() + 6);
-    tblCards->setMinimumSize(640, 360);
-    importLayout->addWidget(tblCards, 2, 0, 1, 4);
+    // Wide enough for the longest card name beside its picture, and as tall as the picture or
+    // the name, in the window's font at any DPI.
+    int nameWidth = 0;
+    for (CardId id = 0; id < kCardCount; ++id)
+        nameWidth = std::max(nameWidth, tblCards->fontMetrics().horizontalAdvance(CardName(id)));
+    const int cellWidth = kThumbnailSize.width() + nameWidth + 3 * tblCards->fontMetrics().averageCharWidth();
+    const int cellHeight = std::max(kThumbnailSize.height(), tblCards->fontMetrics().height()) + 6;
+    tblCards->horizontalHeader()->setDefaultSectionSize(cellWidth);
+    tblCards->verticalHeader()->setDefaultSectionSize(cellHeight);
+    // At the least two cards of three rows, so that the window fits a small screen at a large
+    // DPI; the window opens larger where the screen has room (see below).
+    const int scrollBar = tblCards->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tblCards);
+    const int frame = 2 * tblCards->frameWidth();
+    tblCards->setMinimumSize(2 * cellWidth + scrollBar + frame, 3 * cellHeight + scrollBar + frame);
+    lblCards->setBuddy(tblCards);
+    importLayout->addWidget(tblCards, 3, 0, 1, 4);
     cmdFixCard = new QPushButton(QStringLiteral("Choose &Picture..."), importBox);
     cmdFixCard->setObjectName(QStringLiteral("cmdFixCard"));
     cmdFixCard->setToolTip(QStringLiteral("Gives the chosen card another picture"));
-    importLayout->addWidget(cmdFixCard, 3, 0);
+    importLayout->addWidget(cmdFixCard, 4, 0);
     txtReport = new QPlainTextEdit(importBox);
     txtReport->setObjectName(QStringLiteral("txtReport"));
     txtReport->setAccessibleName(QStringLiteral("Import report"));
     txtReport->setReadOnly(true);
-    txtReport->setMaximumHeight(120);
-    importLayout->addWidget(txtReport, 4, 0, 1, 4);
+    // Read by keyboard too: Tab reaches it and the arrows move through its lines.
+    txtReport->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtReport->setMaximumHeight(txtReport->fontMetrics().lineSpacing() * 7);
+    importLayout->addWidget(txtReport, 5, 0, 1, 4);
+    auto *lblImportName = new QLabel(QStringLiteral("Ne&w deck's name:"), importBox);
+    lblImportName->setObjectName(QStringLiteral("lblImportName"));
+    importLayout->addWidget(lblImportName, 6, 0, 1, 4);
     txtImportName = new QLineEdit(importBox);
     txtImportName->setObjectName(QStringLiteral("txtImportName"));
     txtImportName->setAccessibleName(QStringLiteral("Name of the new deck"));
@@ -128,12 +161,26 @@ void frmDecks::buildWindow()
     prgImport->setValue(0);
     cmdCancelImport = new QPushButton(QStringLiteral("Cancel"), importBox);
     cmdCancelImport->setObjectName(QStringLiteral("cmdCancelImport"));
+    cmdCancelImport->setToolTip(QStringLiteral("Cancel the import (Esc)"));
     cmdCancelImport->setEnabled(false);
-    importLayout->addWidget(txtImportName, 5, 0);
-    importLayout->addWidget(cmdImport, 5, 1);
-    importLayout->addWidget(prgImport, 5, 2);
-    importLayout->addWidget(cmdCancelImport, 5, 3);
+    lblImportName->setBuddy(txtImportName);
+    importLayout->addWidget(txtImportName, 7, 0);
+    importLayout->addWidget(cmdImport, 7, 1);
+    importLayout->addWidget(prgImport, 7, 2);
+    importLayout->addWidget(cmdCancelImport, 7, 3);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), importBox);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setToolTip(QStringLiteral("Close (Esc)"));
+    importLayout->addWidget(cmdClose, 8, 3);
     layout->addWidget(importBox, 3);
+
+    // The window opens large enough for the whole grid, or as large as nine tenths of the
+    // screen's free area, which leaves room for the window's frame and title.
+    const QSize wholeGrid(kGridColumns * cellWidth + scrollBar + frame,
+                          tblCards->rowCount() * cellHeight + scrollBar + frame);
+    const QSize wanted = sizeHint() + (wholeGrid - tblCards->sizeHint()).expandedTo(QSize(0, 0));
+    const QSize room = screen() ? screen()->availableGeometry().size() * 0.9 : wanted;
+    resize(wanted.boundedTo(room).expandedTo(minimumSizeHint()));
 
     connect(lstDecks, &QListWidget::currentRowChanged, this, [this] { refreshDeckCommands(); });
     connect(cmdUseDeck, &QPushButton::clicked, this, &frmDecks::cmdUseDeck_Click);
@@ -150,6 +197,11 @@ void frmDecks::buildWindow()
     connect(tblCards, &QTableWidget::cellActivated, this, [this] { cmdFixCard_Click(); });
     connect(cmdImport, &QPushButton::clicked, this, &frmDecks::cmdImport_Click);
     connect(cmdCancelImport, &QPushButton::clicked, this, [this] { m_cancelRequested = true; });
+    // Esc closes the window wherever the focus is in it, as it closes the journal; during an
+    // import the close cancels the import instead.
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void frmDecks::closeEvent(QCloseEvent *event)
@@ -317,6 +369,9 @@ void frmDecks::refreshGrid()
             if (!m_thumbnails[card].isNull())
                 item->setIcon(QIcon(QPixmap::fromImage(m_thumbnails[card])));
         }
+        // A screen reader hears what the colour and the picture show: which file the card
+        // takes, or that it has none.
+        item->setData(Qt::AccessibleTextRole, item->toolTip());
         tblCards->setItem(row, column, item);
     }
     const bool surveyed = !m_survey.folder.isEmpty();

@@ -84,6 +84,7 @@ private:
     QPushButton *cmdImport = nullptr;
     QProgressBar *prgImport = nullptr;
     QPushButton *cmdCancelImport = nullptr;
+    QPushButton *cmdClose = nullptr;
 };
 
 } // namespace kesto

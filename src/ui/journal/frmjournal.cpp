@@ -123,6 +123,9 @@ frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &na
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPdf = new QPushButton(QStringLiteral("E&xport as PDF..."), this);
     cmdPdf->setObjectName(QStringLiteral("cmdPdf"));
+    cmdStatistics = new QPushButton(QStringLiteral("&Statistics..."), this);
+    cmdStatistics->setObjectName(QStringLiteral("cmdStatistics"));
+    cmdStatistics->setToolTip(QStringLiteral("Statistics of the readings listed"));
     cmdTransfer = new QPushButton(QStringLiteral("Expor&t/Import"), this);
     cmdTransfer->setObjectName(QStringLiteral("cmdTransfer"));
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
@@ -139,6 +142,7 @@ frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &na
     m_buttons->addWidget(cmdDelete);
     m_buttons->addWidget(cmdPrint);
     m_buttons->addWidget(cmdPdf);
+    m_buttons->addWidget(cmdStatistics);
     m_buttons->addWidget(cmdTransfer);
     m_buttons->addWidget(cmdClose);
     auto *layout = new QVBoxLayout(this);
@@ -191,6 +195,7 @@ frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &na
     connect(cmdDelete, &QPushButton::clicked, this, &frmJournal::cmdDelete_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmJournal::cmdPrint_Click);
     connect(cmdPdf, &QPushButton::clicked, this, &frmJournal::cmdPdf_Click);
+    connect(cmdStatistics, &QPushButton::clicked, this, &frmJournal::cmdStatistics_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     // The journal moved in and out: all of it or the readings the list shows, in either format.
     m_transfer = new JournalTransfer(m_session, m_platform, this);
@@ -254,7 +259,8 @@ frmJournal::frmJournal(Session &session, Platform &platform, ScreenNavigator &na
     setTabOrder(cmdOpen, cmdDelete);
     setTabOrder(cmdDelete, cmdPrint);
     setTabOrder(cmdPrint, cmdPdf);
-    setTabOrder(cmdPdf, cmdTransfer);
+    setTabOrder(cmdPdf, cmdStatistics);
+    setTabOrder(cmdStatistics, cmdTransfer);
     setTabOrder(cmdTransfer, cmdClose);
 
     resize(px(this, 12300), px(this, 9000));
@@ -482,6 +488,16 @@ void frmJournal::cmdPdf_Click()
     if (const auto reading = journal ? journal->reading(selectedId()) : std::nullopt)
         ExportReadingPdfAsked(this, m_platform, *reading, m_session.pictureFolderOf(reading->deckId));
     tellTrouble();
+}
+
+void frmJournal::cmdStatistics_Click()
+{
+    // Over the readings the list selects now: the Find words and the waiting choice.
+    JournalQuery scope;
+    scope.filterText = txtFilter->text();
+    if (chkAwaiting->isChecked())
+        scope.awaitingAt = m_platform.today().startOfDay(Qt::UTC);
+    m_nav.showStatistics(scope);
 }
 
 void frmJournal::cmdDelete_Click()

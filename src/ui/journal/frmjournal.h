@@ -41,6 +41,7 @@ public:
     void cmdDelete_Click();
     void cmdPrint_Click();
     void cmdPdf_Click();
+    void cmdStatistics_Click();
     void cmdAddFollowUp_Click();
     void cmdSaveFollowUp_Click();
     void cmdRemoveFollowUp_Click();
@@ -77,6 +78,7 @@ private:
     QPushButton *cmdDelete = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdPdf = nullptr;
+    QPushButton *cmdStatistics = nullptr;
     QPushButton *cmdTransfer = nullptr;
     QPushButton *cmdClose = nullptr;
     QCheckBox *chkAwaiting = nullptr;

@@ -185,11 +185,13 @@ void JournalTransfer::exportReadings(Format format, const QList<qint64> &ids)
 void JournalTransfer::importReadings()
 {
     const QString path
-        = m_platform.chooseFileToOpen(QStringLiteral("Import Readings"),
-                                      QStringLiteral("Readings (*.json *.csv);;") + kJsonFilter + QStringLiteral(";;")
-                                          + kCsvFilter + QStringLiteral(";;") + kAllFilter);
+        = m_platform.chooseFileToOpenIn(QStringLiteral("Import Readings"),
+                                        QStringLiteral("Readings (*.json *.csv);;") + kJsonFilter
+                                            + QStringLiteral(";;") + kCsvFilter + QStringLiteral(";;") + kAllFilter,
+                                        startFolder());
     if (path.isEmpty())
         return;
+    rememberFolder(path);
     const QString suffix = QFileInfo(path).suffix().toLower();
     bool json = suffix == QLatin1String("json");
     if (suffix != QLatin1String("json") && suffix != QLatin1String("csv")) {
@@ -348,10 +350,11 @@ void JournalTransfer::restore()
     JournalStore *store = writableStore(QStringLiteral("It cannot be replaced by a backup."));
     if (!store)
         return;
-    const QString path = m_platform.chooseFileToOpen(QStringLiteral("Restore Journal from Backup"),
-                                                     kBackupFilter + QStringLiteral(";;") + kAllFilter);
+    const QString path = m_platform.chooseFileToOpenIn(QStringLiteral("Restore Journal from Backup"),
+                                                       kBackupFilter + QStringLiteral(";;") + kAllFilter, startFolder());
     if (path.isEmpty())
         return;
+    rememberFolder(path);
     const QString question
         = QStringLiteral("Replace the reading journal by the backup \"%1\"?").arg(QFileInfo(path).fileName())
         + QLatin1Char('\r')

@@ -411,6 +411,9 @@ void frmMDI::buildMenus()
     mnuReadingJournal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
     mnuJournal->addAction(mnuReadingJournal);
     connect(mnuReadingJournal, &QAction::triggered, this, [this] { m_nav.showJournal(); });
+    mnuStatistics = makeAction(QStringLiteral("mnuStatistics"), QStringLiteral("&Statistics..."), this);
+    mnuJournal->addAction(mnuStatistics);
+    connect(mnuStatistics, &QAction::triggered, this, [this] { m_nav.showStatistics({}); });
     // The whole journal moved in and out: export, import, backup and restore.
     mnuJournal->addSeparator();
     auto *transfer = new JournalTransfer(m_session, m_platform, this);

@@ -193,6 +193,7 @@ private:
     QMenu *mnuJournal = nullptr;
     QMenu *mnuSpreads = nullptr;
     QAction *mnuReadingJournal = nullptr;
+    QAction *mnuStatistics = nullptr;
     QAction *mnuPrintReading = nullptr;
     QAction *mnuExportPdf = nullptr;
     // View, in the reading arrangement: the card table's zoom.

@@ -168,7 +168,12 @@ QString QtPlatform::documentsFolder()
 // since a desktop's dialog in its open mode may refuse a name it cannot find.
 QString QtPlatform::chooseFileToOpen(const QString &title, const QString &filter)
 {
-    QFileDialog dialog(QApplication::activeWindow(), title, QString(), filter);
+    return chooseFileToOpenIn(title, filter, QString());
+}
+
+QString QtPlatform::chooseFileToOpenIn(const QString &title, const QString &filter, const QString &startFolder)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title, startFolder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -30,6 +30,7 @@ public:
     QString readSetting(const QString &section, const QString &key) override;
     bool writeSetting(const QString &section, const QString &key, const QString &value) override;
     QString chooseFileToOpen(const QString &title, const QString &filter) override;
+    QString chooseFileToOpenIn(const QString &title, const QString &filter, const QString &startFolder) override;
     QString chooseFolder(const QString &title) override;
     QString chooseFileToSave(const QString &title, const QString &filter, const QString &startPath) override;
     QString documentsFolder() override;

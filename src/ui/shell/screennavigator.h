@@ -6,6 +6,7 @@ namespace kesto {
 // A window is handed the session and the platform beside its navigator, and nothing more.
 class Platform;
 struct Session;
+struct JournalQuery;
 
 // The steps of the screen flow a window may take: which screen comes next, the tool windows
 // any screen opens, and the end of the program. A window is handed this and nothing of the
@@ -38,6 +39,9 @@ public:
     virtual void showJournal() = 0;
     virtual void showSpreadDesigner() = 0;
     virtual void showDecks() = 0;
+    // The journal's statistics over the readings the query's filter text and waiting time
+    // select (an empty query: every kept reading), brought to the front.
+    virtual void showStatistics(const JournalQuery &scope) = 0;
     // Shows a kept reading again in a fresh main window; false when the journal no longer
     // holds it.
     virtual bool reopenReading(qint64 id) = 0;

@@ -4,6 +4,7 @@
 #include "ui/spreads/frmspreaddesigner.h"
 
 #include "ui/journal/frmjournal.h"
+#include "ui/journal/frmstatistics.h"
 #include "ui/widgets/twipsplacement.h"
 
 #include "core/platform/platform.h"
@@ -278,6 +279,21 @@ void Shell::showJournal()
 }
 
 frmJournal *Shell::existingJournal() { return m_journal.data(); }
+
+void Shell::showStatistics(const JournalQuery &scope)
+{
+    // One statistics window: asked again, it covers the readings asked for now.
+    if (!m_statistics)
+        m_statistics = new frmStatistics(m_session, platform(), scope);
+    else
+        m_statistics->setScope(scope);
+    if (!m_statistics->isVisible())
+        kesto::showCentred(m_statistics, CentreFit::AsIs);
+    m_statistics->raise();
+    m_statistics->activateWindow();
+}
+
+frmStatistics *Shell::existingStatistics() { return m_statistics.data(); }
 
 void Shell::showSpreadDesigner()
 {

@@ -15,6 +15,7 @@ class frmDecks;
 class frmFront;
 class frmJournal;
 class frmSpreadDesigner;
+class frmStatistics;
 class frmMDI;
 class frmManual;
 class frmOpen;
@@ -80,6 +81,10 @@ public:
     // The reading journal's window, created on first use and brought to the front.
     void showJournal() override;
     frmJournal *existingJournal();
+    // The journal's statistics window, created on first use (asked again, it covers the
+    // readings asked for now) and brought to the front.
+    void showStatistics(const JournalQuery &scope) override;
+    frmStatistics *existingStatistics();
     // The spread designer's window, created on first use and brought to the front; when the
     // user's spreads cannot be kept (no data folder), a message says so instead.
     void showSpreadDesigner() override;
@@ -119,6 +124,7 @@ private:
     QPointer<QMdiSubWindow> m_autoWindow;
     QPointer<frmManual> m_manual;
     QPointer<frmJournal> m_journal;
+    QPointer<frmStatistics> m_statistics;
     QPointer<frmSpreadDesigner> m_designer;
     QPointer<frmDecks> m_decks;
     bool m_ending = false;

@@ -34,6 +34,11 @@ public:
     QString readSetting(const QString &section, const QString &key) override;
     bool writeSetting(const QString &section, const QString &key, const QString &value) override;
     QString chooseFileToOpen(const QString &title, const QString &filter) override;
+    QString chooseFileToOpenIn(const QString &title, const QString &filter, const QString &startFolder) override
+    {
+        openStartFolders.append(startFolder);
+        return chooseFileToOpen(title, filter);
+    }
     QString chooseFolder(const QString &title) override
     {
         chosenFileTitles.append(title);
@@ -80,6 +85,7 @@ public:
     QString fileToSave;
     // Where each save dialog started: a folder and the name it offered.
     QStringList saveStartPaths;
+    QStringList openStartFolders;
     QString documents;
     bool failSettingWrites = false;
     QHash<QString, QString> settings; // "section/key" -> value

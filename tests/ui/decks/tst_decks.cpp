@@ -1,19 +1,23 @@
 #include "findchild.h"
 #include "readingwalk.h"
+#include "runtool.h"
 
 #include "core/decks/deckpictures.h"
 #include "core/decks/deckstore.h"
 #include "core/journal/journalstore.h"
 #include "core/reading/spreads.h"
 #include "ui/decks/frmdecks.h"
-#include "ui/journal/readingsheet.h"
+#include "ui/journal/frmjournal.h"
 #include "ui/screens/frmauto.h"
 #include "ui/screens/frmmanual.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,6 +40,63 @@ void writeShiftedDeck(const QString &folder, int cards = kCardCount)
 QImage deckPicture(Session &session, CardId card)
 {
     return rgb32(ReadPictureFile(CardPicturePath(session.cardPictureFolder(), card)));
+}
+
+// The pictures a PDF holds, as pdfimages writes them out, in the order the file holds them.
+QList<QImage> pdfPictures(const QString &pdf, const QString &folder)
+{
+    runTool(u"pdfimages"_s, {u"-png"_s, pdf, folder + u"/picture"_s});
+    QList<QImage> pictures;
+    const QStringList files = QDir(folder).entryList({u"picture-*.png"_s}, QDir::Files, QDir::Name);
+    for (const QString &file : files)
+        pictures.append(rgb32(QImage(folder + u'/' + file)));
+    return pictures;
+}
+
+// The mean difference of two pictures of one size per colour channel, from 0 to 255: small
+// for one picture written twice with lossy compression, large for two cards.
+double pictureDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    const QSize small = a.size() / 4;
+    const QImage x = rgb32(a.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QImage y = rgb32(b.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+// The twice-size pictures a printed Celtic Cross of these cards shows from a folder laid out
+// as the program folder is (upright, the crossing card second, turned).
+QList<QImage> sheetPictures(const QList<CardId> &cards, const QString &pictureFolder)
+{
+    QList<QImage> pictures;
+    for (int i = 0; i < cards.size(); ++i) {
+        const QImage picture = rgb32(ReadPictureForRatio(CardPicturePath(pictureFolder, cards[i]), 2.0));
+        pictures.append(i == 1 ? quarterTurn(picture) : picture);
+    }
+    return pictures;
+}
+
+// Checks that the pictures of a printed sheet are `expected`, each one closer to its own
+// picture than to any other of `expected` or of `other` (the same cards from another deck).
+void checkSheetPictures(const QList<QImage> &printed, const QList<QImage> &expected, const QList<QImage> &other)
+{
+    QCOMPARE(printed.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const double own = pictureDifference(printed[i], expected[i]);
+        QVERIFY2(own < 12, qPrintable(u"position %1 differs by %2"_s.arg(i + 1).arg(own)));
+        for (int j = 0; j < expected.size(); ++j) {
+            if (j != i)
+                QVERIFY(pictureDifference(printed[i], expected[j]) > own);
+            QVERIFY(pictureDifference(printed[i], other[j]) > own);
+        }
+    }
 }
 
 } // namespace
@@ -162,11 +223,13 @@ private Q_SLOTS:
     }
 
     // A kept reading remembers its deck: reopened with another deck in use it shows its own
-    // pictures, on the table and on its printed sheet; once its deck is deleted it shows
-    // Kesto's own, saying so.
+    // pictures, on the table and on the PDF the journal window exports; once its deck is
+    // deleted it shows Kesto's own, on both, and the reopened reading says so.
     void keptReadingReopensWithItsDeck()
     {
-        QTemporaryDir source;
+        if (QStandardPaths::findExecutable(u"pdfimages"_s).isEmpty())
+            QSKIP("pdfimages (poppler-utils) is needed");
+        QTemporaryDir source, out;
         writeShiftedDeck(source.path());
         const QString id = importDirectly(source.path(), u"Shifted"_s);
         QVERIFY(w->session.decks()->setActive(id));
@@ -178,29 +241,179 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(tarot, "cmdAuto"), Qt::LeftButton);
         const QList<JournalSummary> kept = w->session.journal.store()->list();
         QCOMPARE(kept.size(), 1);
-        const QImage deckCard = rgb32(ReadPictureFile(CardPicturePath(w->session.decks()->pictureFolder(id), 3)));
+        const QString deckFolder = w->session.decks()->pictureFolder(id);
+        const QString ownFolder = w->folder.path();
+        QVERIFY(deckFolder != ownFolder);
+        const QList<QImage> deckSheet = sheetPictures(cards, deckFolder);
+        const QList<QImage> ownSheet = sheetPictures(cards, ownFolder);
+
+        // The table of a reopened reading, box by box: every card from the given folder.
+        const auto checkTable = [&](const QString &pictureFolder) {
+            frmAuto *table = w->shell.existingCardTable();
+            QVERIFY(table);
+            for (int i = 0; i < cards.size(); ++i) {
+                const QImage picture = rgb32(ReadPictureFile(CardPicturePath(pictureFolder, cards[i])));
+                QVERIFY2(boxImage(child<QLabel>(table, "p", i)) == (i == 1 ? quarterTurn(picture) : picture),
+                         qPrintable(u"box %1"_s.arg(i + 1)));
+            }
+        };
+        // Export as PDF from the journal window, for the reading selected there.
+        const auto exportFromJournal = [&](const QString &name) {
+            w->shell.showJournal();
+            frmJournal *journal = w->shell.existingJournal();
+            QVERIFY(journal);
+            QCOMPARE(journal->selectedId(), kept.first().id);
+            w->platform.fileToSave = out.filePath(name + u".pdf"_s);
+            QTest::mouseClick(child<QPushButton>(journal, "cmdPdf"), Qt::LeftButton);
+            QVERIFY(QFileInfo(w->platform.fileToSave).size() > 0);
+            QVERIFY(QDir(out.path()).mkdir(name));
+        };
 
         QVERIFY(w->session.decks()->setActive(QString()));
         QVERIFY(w->shell.reopenReading(kept.first().id));
         QCOMPARE(w->session.reading.deckId, id);
-        QCOMPARE(boxImage(child<QLabel>(w->shell.existingCardTable(), "p_0")), deckCard);
-        // The printed sheet's cards come from the same deck.
-        const std::optional<JournalReading> keptReading = w->session.journal.store()->reading(kept.first().id);
-        QVERIFY(keptReading);
-        const QImage ownSheetTable = DrawCardTable(w->platform, *keptReading);
-        const QImage deckSheetTable =
-            DrawCardTable(w->platform, *keptReading, w->session.pictureFolderOf(keptReading->deckId));
-        QVERIFY(!deckSheetTable.isNull());
-        QVERIFY(deckSheetTable != ownSheetTable);
+        checkTable(deckFolder);
+        exportFromJournal(u"with-deck"_s);
+        checkSheetPictures(pdfPictures(out.filePath(u"with-deck.pdf"_s), out.filePath(u"with-deck"_s)), deckSheet,
+                           ownSheet);
 
         QVERIFY(w->session.decks()->remove(id));
-        QCOMPARE(DrawCardTable(w->platform, *keptReading, w->session.pictureFolderOf(keptReading->deckId)),
-                 ownSheetTable);
         const int messages = w->platform.messages.size();
         QVERIFY(w->shell.reopenReading(kept.first().id));
         QCOMPARE(w->platform.messages.size(), messages + 1);
         QVERIFY(w->platform.messageTexts().last().contains(u"has been deleted"_s));
-        QCOMPARE(boxImage(child<QLabel>(w->shell.existingCardTable(), "p_0")), cardImage(w->folder, 3));
+        QCOMPARE(w->session.reading.deckId, QString());
+        checkTable(ownFolder);
+        exportFromJournal(u"deck-gone"_s);
+        checkSheetPictures(pdfPictures(out.filePath(u"deck-gone.pdf"_s), out.filePath(u"deck-gone"_s)), ownSheet,
+                           deckSheet);
+    }
+
+    // By keyboard alone: Tab visits each enabled control once, in the window's order, and
+    // leaves the grid of 78 cards at once (the arrows move inside it); Esc closes the window.
+    void tabOrderAndEscape()
+    {
+        QTemporaryDir source;
+        writeShiftedDeck(source.path(), kMajorArcanaCount);
+        w->shell.showDecks();
+        QPointer<frmDecks> decks = w->shell.existingDecks();
+        w->platform.folderToOpen = source.path();
+        QTest::mouseClick(child<QPushButton>(decks, "cmdChooseFolder"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(decks));
+
+        auto *list = child<QListWidget>(decks, "lstDecks");
+        list->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int i = 0; i < 40 && (visited.isEmpty() || QApplication::focusWidget() != list); ++i) {
+            visited.append(QApplication::focusWidget()->objectName());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        // Kesto's own deck is chosen (nothing to rename or delete) and the 22 major arcana
+        // can be imported; nothing is being imported.
+        QCOMPARE(visited,
+                 QStringList({u"lstDecks"_s, u"cmdUseDeck"_s, u"cmdChooseFolder"_s, u"chkSwapStrengthJustice"_s,
+                              u"tblCards"_s, u"cmdFixCard"_s, u"txtReport"_s, u"txtImportName"_s, u"cmdImport"_s,
+                              u"cmdClose"_s}));
+
+        // The arrows move through the grid: Right to the next card, Down to the card a row on.
+        auto *grid = child<QTableWidget>(decks, "tblCards");
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentCell(0, 0);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentItem()->text(), grid->item(1, 1)->text());
+        QCOMPARE(QApplication::focusWidget(), grid);
+
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QTRY_VERIFY(!decks);
+    }
+
+    // The window opens within the screen's free area, every control of it on screen, also on
+    // a screen too small for the whole grid.
+    void opensWithinTheScreen()
+    {
+        w->shell.showDecks();
+        frmDecks *decks = w->shell.existingDecks();
+        const QRect room = decks->screen()->availableGeometry();
+        QVERIFY2(
+            room.contains(decks->frameGeometry()),
+            qPrintable(
+                u"%1 x %2 on %3 x %4"_s.arg(decks->width()).arg(decks->height()).arg(room.width()).arg(room.height())));
+        for (auto *button : decks->findChildren<QPushButton *>())
+            QVERIFY2(decks->rect().contains(QRect(button->mapTo(decks, QPoint(0, 0)), button->size())),
+                     qPrintable(button->objectName()));
+    }
+
+    void mnemonicsTakeTheFocus_data()
+    {
+        QTest::addColumn<char>("key");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Your decks") << 'Y' << u"lstDecks"_s;
+        QTest::newRow("Deck name") << 'N' << u"txtDeckName"_s;
+        QTest::newRow("Cards and the pictures they take") << 'T' << u"tblCards"_s;
+        QTest::newRow("New deck's name") << 'W' << u"txtImportName"_s;
+    }
+
+    // Alt and a caption's letter takes the focus to its control, and no two captions of the
+    // window share a letter.
+    void mnemonicsTakeTheFocus()
+    {
+        QFETCH(char, key);
+        QFETCH(QString, control);
+        QTemporaryDir source;
+        writeShiftedDeck(source.path(), kMajorArcanaCount);
+        const QString id = importDirectly(source.path(), u"Trumps"_s);
+        w->shell.showDecks();
+        frmDecks *decks = w->shell.existingDecks();
+        QVERIFY(QTest::qWaitForWindowActive(decks));
+        child<QListWidget>(decks, "lstDecks")->setCurrentRow(1);
+        QCOMPARE(child<QListWidget>(decks, "lstDecks")->currentItem()->data(Qt::UserRole).toString(), id);
+        child<QPushButton>(decks, "cmdClose")->setFocus();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), control);
+
+        QSet<QChar> letters;
+        const auto mnemonic = [](const QString &caption) {
+            const qsizetype at = caption.indexOf(u'&');
+            return at >= 0 && at + 1 < caption.size() ? caption.at(at + 1).toUpper() : QChar();
+        };
+        QStringList captions;
+        for (const QAbstractButton *button : decks->findChildren<QAbstractButton *>())
+            captions.append(button->text());
+        for (const QLabel *label : decks->findChildren<QLabel *>())
+            captions.append(label->text());
+        for (const QGroupBox *box : decks->findChildren<QGroupBox *>())
+            captions.append(box->title());
+        for (const QString &caption : captions) {
+            const QChar letter = mnemonic(caption);
+            if (letter.isNull())
+                continue;
+            QVERIFY2(!letters.contains(letter), qPrintable(caption));
+            letters.insert(letter);
+        }
+    }
+
+    // A screen reader hears each cell's card and the file it takes, or that it has none: what
+    // the picture and the colour show.
+    void cellsTellTheirFile()
+    {
+        QTemporaryDir source;
+        writeShiftedDeck(source.path(), kMajorArcanaCount);
+        w->shell.showDecks();
+        frmDecks *decks = w->shell.existingDecks();
+        w->platform.folderToOpen = source.path();
+        QTest::mouseClick(child<QPushButton>(decks, "cmdChooseFolder"), Qt::LeftButton);
+        QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(child<QTableWidget>(decks, "tblCards"));
+        QVERIFY(grid && grid->tableInterface());
+        const auto cellName = [grid](int row, int column) {
+            QAccessibleInterface *cell = grid->tableInterface()->cellAt(row, column);
+            return cell ? cell->text(QAccessible::Name) : QString();
+        };
+        // The grid lies as a deck numbered 00 to 77: The Fool first, the Ace of Wands 23rd.
+        QCOMPARE(cellName(0, 0), u"The Fool: The Fool.jpg"_s);
+        QCOMPARE(cellName(3, 4), u"Ace of Wands: no picture"_s);
     }
 
     // Delete asks first; the active deck deleted gives Kesto's own deck back.

@@ -146,11 +146,14 @@ void TestJournalTransferUi::exportThenImportRoundTrip()
     // Asked first: nothing is written when the answer is No.
     target.run("mnuImportReadings");
     QVERIFY2(target.platform.messages.last().buttons == MessageButtons::YesNo, qPrintable(target.lastMessage()));
+    // The open dialog too starts in the documents folder, then where the last file came from.
+    QCOMPARE(target.platform.openStartFolders.value(0), target.files.path());
     QVERIFY2(target.lastMessage().contains(u"holds 3 readings: 2 new, 1 already in the journal"_s),
              qPrintable(target.lastMessage()));
     QCOMPARE(target.count(), 1);
     target.platform.answers.push_back(MessageAnswer::Yes);
     target.run("mnuImportReadings");
+    QCOMPARE(target.platform.openStartFolders.value(1), source.file(u"out"_s));
     QCOMPARE(target.lastMessage(), u"2 readings added to the journal."_s);
     QCOMPARE(target.count(), 3);
     QCOMPARE(shownRows(window), 3); // the list shows them at once
