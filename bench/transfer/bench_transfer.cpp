@@ -83,17 +83,28 @@ bool fill()
     if (!g_store->open())
         return false;
     QSqlQuery(g_store->database()).exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    if (!g_store->beginBatch())
+    auto failed = [](const char *step) {
+        std::fprintf(stderr, "%s: %s\n", step, qPrintable(g_store->problemMessage()));
         return false;
+    };
+    if (!g_store->beginBatch())
+        return failed("begin");
     for (int i = 0; i < kReadings; ++i)
         if (!g_store->add(celticCross(i)))
-            return false;
+            return failed("add");
     if (!g_store->commitBatch())
-        return false;
+        return failed("commit");
     QSqlQuery(g_store->database()).exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     g_ids = AllReadingIds(*g_store);
+    if (g_ids.size() != kReadings)
+        return failed("ids");
     g_exported = g_dir->filePath(QStringLiteral("journal.json"));
-    return g_ids.size() == kReadings && ExportJournalJson(*g_store, g_ids, g_exported).ok;
+    const TransferResult exported = ExportJournalJson(*g_store, g_ids, g_exported);
+    if (!exported.ok) {
+        std::fprintf(stderr, "export: %s\n", qPrintable(exported.error));
+        return false;
+    }
+    return true;
 }
 
 // The baseline of the export: every reading read back from the journal, nothing written.

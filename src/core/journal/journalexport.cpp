@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QSet>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 namespace kesto {
@@ -181,13 +183,18 @@ private:
 // Reads the next line of an export, at most kMaxExportLineBytes long.
 enum class Line { Ok, End, TooLong, Failed };
 
-Line nextLine(QFile &file, QByteArray &line)
+// `room` is made once for the longest line and used for every line: asked for a line of at
+// most a size, the file would make that much room afresh for each one.
+Line nextLine(QFile &file, QByteArray &room, QByteArray &line)
 {
     if (file.atEnd())
         return Line::End;
-    line = file.readLine(kMaxExportLineBytes + 2);
-    if (line.isEmpty() && file.error() != QFileDevice::NoError)
+    if (room.size() < kMaxExportLineBytes + 3)
+        room.resize(kMaxExportLineBytes + 3);
+    const qint64 read = file.readLine(room.data(), kMaxExportLineBytes + 3);
+    if (read < 0 || (read == 0 && file.error() != QFileDevice::NoError))
         return Line::Failed;
+    line = QByteArray(room.constData(), read);
     if (line.size() > kMaxExportLineBytes)
         return Line::TooLong;
     while (line.endsWith('\n') || line.endsWith('\r'))
@@ -224,8 +231,9 @@ TransferResult readExport(const QString &path, const TransferProgress &progress,
     if (start.startsWith("\xef\xbb\xbf"))
         file.read(3); // a UTF-8 byte-order mark, as some editors write, says nothing more
 
+    QByteArray room;
     QByteArray line;
-    Line got = nextLine(file, line);
+    Line got = nextLine(file, room, line);
     QJsonParseError parse;
     const QJsonObject header = got == Line::Ok && line.endsWith("\"readings\":[")
         ? QJsonDocument::fromJson(line + "]}", &parse).object()
@@ -251,7 +259,7 @@ TransferResult readExport(const QString &path, const TransferProgress &progress,
     QSet<QUuid> seen;
     bool closed = false;
     while (!closed) {
-        got = nextLine(file, line);
+        got = nextLine(file, room, line);
         if (got == Line::End)
             break;
         if (got == Line::TooLong) {
@@ -304,7 +312,7 @@ TransferResult readExport(const QString &path, const TransferProgress &progress,
             return result;
         }
     }
-    if (!closed || (nextLine(file, line) == Line::Ok && !line.trimmed().isEmpty())) {
+    if (!closed || (nextLine(file, room, line) == Line::Ok && !line.trimmed().isEmpty())) {
         result.error = closed ? notAnExport(path)
                               : QStringLiteral("\"%1\" ends before its last reading: it is incomplete. Nothing was "
                                                "imported.")
@@ -325,12 +333,43 @@ TransferResult readExport(const QString &path, const TransferProgress &progress,
     return result;
 }
 
-QSet<QUuid> keptIds(JournalStore &store)
+// Every kept reading's stable id, with its id in the journal.
+QHash<QUuid, qint64> keptIds(JournalStore &store)
 {
-    QSet<QUuid> ids;
+    QHash<QUuid, qint64> ids;
     for (const JournalSummary &summary : store.list())
-        ids.insert(StableReadingId(summary));
+        ids.insert(StableReadingId(summary), summary.id);
     return ids;
+}
+
+// The follow-ups of an incoming reading that the kept one does not hold yet (the same day and
+// text), each as often as it is missing, in the incoming order.
+QList<JournalFollowUp> missingFollowUps(QList<JournalFollowUp> kept, const QList<JournalFollowUp> &incoming)
+{
+    QList<JournalFollowUp> missing;
+    for (const JournalFollowUp &followUp : incoming) {
+        const auto same = std::find_if(kept.begin(), kept.end(), [&followUp](const JournalFollowUp &k) {
+            return k.date == followUp.date && k.text == followUp.text;
+        });
+        if (same != kept.end())
+            kept.erase(same);
+        else
+            missing.append(followUp);
+    }
+    return missing;
+}
+
+// What an incoming reading already kept adds: the follow-ups the journal lacks; nothing when
+// the kept reading cannot be read back.
+std::optional<QList<JournalFollowUp>> followUpsToMerge(JournalStore &store, qint64 keptId,
+                                                       const JournalReading &incoming)
+{
+    if (incoming.followUps.isEmpty())
+        return QList<JournalFollowUp>();
+    const std::optional<JournalReading> kept = store.reading(keptId);
+    if (!kept)
+        return std::nullopt;
+    return missingFollowUps(kept->followUps, incoming.followUps);
 }
 
 QString storeTrouble(JournalStore &store, const QString &fallback)
@@ -391,25 +430,35 @@ TransferResult exportWith(JournalStore &store, const QList<qint64> &ids, const Q
         writer.abandon();
         return result;
     }
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        const std::optional<JournalReading> reading = store.reading(ids.at(i));
-        if (!reading) {
-            result.error = storeTrouble(store, QStringLiteral("A reading could not be read from the journal."))
-                + QStringLiteral(" Nothing was exported.");
-            writer.abandon();
-            return result;
+    // The readings are read in one run with statements prepared once, each written as it comes.
+    bool writeFailed = false;
+    const bool read = store.readings(ids, [&](JournalReading &&reading) {
+        const qint64 done = result.readings + 1;
+        if (!writer.write(row(reading, done == ids.size()))) {
+            writeFailed = true;
+            return false;
         }
-        if (!writer.write(row(*reading, i + 1 == ids.size()))) {
-            result.error = writer.trouble();
-            writer.abandon();
-            return result;
-        }
-        ++result.readings;
-        if (progress && (i + 1) % kProgressEvery == 0 && !progress(i + 1, ids.size())) {
-            writer.abandon();
+        result.readings = done;
+        if (progress && done % kProgressEvery == 0 && !progress(done, ids.size())) {
             result.cancelled = true;
-            return result;
+            return false;
         }
+        return true;
+    });
+    if (writeFailed) {
+        result.error = writer.trouble();
+        writer.abandon();
+        return result;
+    }
+    if (result.cancelled) {
+        writer.abandon();
+        return result;
+    }
+    if (!read) {
+        result.error = storeTrouble(store, QStringLiteral("A reading could not be read from the journal."))
+            + QStringLiteral(" Nothing was exported.");
+        writer.abandon();
+        return result;
     }
     if (!writer.write(tail) || !writer.commit()) {
         result.error = writer.trouble();
@@ -433,7 +482,10 @@ QUuid StableReadingId(const JournalSummary &summary)
     return stableId(summary.keptAt, summary.name, summary.question, summary.spreadName, summary.cardNames);
 }
 
-QJsonObject ReadingToJson(const JournalReading &r)
+namespace {
+
+// Every field of a reading but its report.
+QJsonObject fieldsToJson(const JournalReading &r)
 {
     QJsonObject o;
     o.insert(QStringLiteral("id"), StableReadingId(r).toString(QUuid::WithoutBraces));
@@ -462,14 +514,207 @@ QJsonObject ReadingToJson(const JournalReading &r)
     o.insert(QStringLiteral("spread"),
              r.userSpread ? QJsonValue(QJsonDocument::fromJson(SpreadToFileBytes(*r.userSpread)).object())
                           : QJsonValue(QJsonValue::Null));
-    // The report is the journal's own JSON of paragraphs and runs; kept bytes that are not
-    // (a damaged report) travel as they are.
-    const QJsonDocument report = QJsonDocument::fromJson(r.report);
-    if (report.isObject() && report.toJson(QJsonDocument::Compact) == r.report)
-        o.insert(QStringLiteral("report"), report.object());
+    o.insert(QStringLiteral("note"), textToJson(r.note));
+    QJsonArray followUps;
+    for (const JournalFollowUp &followUp : r.followUps)
+        followUps.append(QJsonObject{{QStringLiteral("date"), followUp.date.toString(Qt::ISODate)},
+                                     {QStringLiteral("text"), textToJson(followUp.text)}});
+    o.insert(QStringLiteral("followUps"), followUps);
+    return o;
+}
+
+// The report is the journal's own JSON of paragraphs and runs, kept compact: such a report
+// goes into the export as it is. Kept bytes that are not (a damaged report) travel as they are
+// in base64.
+std::optional<QJsonObject> reportObject(const QByteArray &report)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(report);
+    if (document.isObject() && document.toJson(QJsonDocument::Compact) == report)
+        return document.object();
+    return std::nullopt;
+}
+
+// A JSON writer for one line of the export, appending each value as it comes: the export
+// writes a hundred thousand readings, and building each as an object first costs more than
+// reading it from the journal.
+class LineWriter
+{
+public:
+    QByteArray bytes;
+
+    void begin() { bytes += '{'; m_first = true; }
+    void end() { bytes += '}'; m_first = false; }
+    void key(const char *name)
+    {
+        if (!m_first)
+            bytes += ',';
+        m_first = false;
+        bytes += '"';
+        bytes += name;
+        bytes += "\":";
+    }
+    void string(QStringView text)
+    {
+        bytes += '"';
+        const QByteArray utf8 = text.toUtf8();
+        for (const char c : utf8) {
+            switch (c) {
+            case '"': bytes += "\\\""; break;
+            case '\\': bytes += "\\\\"; break;
+            case '\n': bytes += "\\n"; break;
+            case '\r': bytes += "\\r"; break;
+            case '\t': bytes += "\\t"; break;
+            default:
+                if (uchar(c) < 0x20) {
+                    bytes += "\\u00";
+                    bytes += "0123456789abcdef"[uchar(c) >> 4];
+                    bytes += "0123456789abcdef"[uchar(c) & 0xf];
+                } else {
+                    bytes += c;
+                }
+            }
+        }
+        bytes += '"';
+    }
+    // A text as textToJson gives it.
+    void text(const QString &text)
+    {
+        if (plainText(text)) {
+            string(text);
+            return;
+        }
+        QByteArray units;
+        units.reserve(text.size() * 2);
+        for (const QChar c : text) {
+            units.append(char(c.unicode() & 0xff));
+            units.append(char(c.unicode() >> 8));
+        }
+        begin();
+        key("utf16le");
+        bytes += '"' + units.toBase64() + '"';
+        end();
+    }
+    void number(qint64 n) { bytes += QByteArray::number(n); }
+    void boolean(bool b) { bytes += b ? "true" : "false"; }
+    void null() { bytes += "null"; }
+    void cards(const CardArray &cards)
+    {
+        if (!cards) {
+            null();
+            return;
+        }
+        bytes += '[';
+        for (qsizetype i = 0; i < cards->size(); ++i) {
+            if (i > 0)
+                bytes += ',';
+            number(cards->at(i));
+        }
+        bytes += ']';
+    }
+    // JSON already made, as it is.
+    void raw(const QByteArray &json) { bytes += json; }
+    // Within a list: the next value.
+    void next(qsizetype i)
+    {
+        if (i > 0)
+            bytes += ',';
+    }
+
+private:
+    bool m_first = true;
+};
+
+// One reading as a line of the export: the object ReadingToJson makes, written value by value;
+// a report that is the journal's compact JSON is written from its kept bytes.
+QByteArray readingLine(const JournalReading &r)
+{
+    LineWriter w;
+    w.bytes.reserve(r.report.size() + 1024);
+    w.begin();
+    w.key("id");
+    w.string(StableReadingId(r).toString(QUuid::WithoutBraces));
+    w.key("keptAt");
+    w.string(utcText(r.keptAt));
+    w.key("querent");
+    w.begin();
+    w.key("name");
+    w.text(r.strName);
+    w.key("country");
+    w.text(r.strCountry);
+    w.key("question");
+    w.text(r.strQ);
+    w.key("birthDay");
+    w.text(r.strDate);
+    w.key("birthMonth");
+    w.text(r.strMonth);
+    w.key("birthYear");
+    w.text(r.strYear);
+    w.key("birth");
+    w.text(r.strDOB);
+    w.end();
+    w.key("spreadName");
+    w.text(r.spreadName);
+    w.key("cardCount");
+    w.number(r.cardCount);
+    const std::pair<const char *, Flag> flags[] = {{"minorOnly", r.minorOnly},
+                                                   {"majorOnly", r.majorOnly},
+                                                   {"allowReversed", r.allowReversed},
+                                                   {"startedByAutoCast", r.startedByAutoCast},
+                                                   {"startedByManual", r.startedByManual},
+                                                   {"isManualPick", r.isManualPick},
+                                                   {"startedByOwnDeck", r.startedByOwnDeck}};
+    for (const auto &[name, flag] : flags) {
+        w.key(name);
+        w.boolean(flag == FlagTrue);
+    }
+    w.key("deckId");
+    w.text(r.deckId);
+    w.key("spreadListIndex");
+    w.number(r.spreadListIndex);
+    w.key("drawnCards");
+    w.cards(r.drawnCards);
+    w.key("reversedCards");
+    w.cards(r.reversedCards);
+    w.key("spread");
+    if (r.userSpread)
+        w.raw(QJsonDocument(QJsonDocument::fromJson(SpreadToFileBytes(*r.userSpread)).object())
+                  .toJson(QJsonDocument::Compact));
+    else
+        w.null();
+    w.key("note");
+    w.text(r.note);
+    w.key("followUps");
+    w.raw("[");
+    for (qsizetype i = 0; i < r.followUps.size(); ++i) {
+        w.next(i);
+        w.begin();
+        w.key("date");
+        w.string(r.followUps.at(i).date.toString(Qt::ISODate));
+        w.key("text");
+        w.text(r.followUps.at(i).text);
+        w.end();
+    }
+    w.raw("]");
+    if (reportObject(r.report)) {
+        w.key("report");
+        w.raw(r.report);
+    } else {
+        w.key("reportBytes");
+        w.string(QString::fromLatin1(r.report.toBase64()));
+    }
+    w.end();
+    return w.bytes;
+}
+
+} // namespace
+
+QJsonObject ReadingToJson(const JournalReading &r)
+{
+    QJsonObject o = fieldsToJson(r);
+    if (const std::optional<QJsonObject> report = reportObject(r.report))
+        o.insert(QStringLiteral("report"), *report);
     else
         o.insert(QStringLiteral("reportBytes"), QString::fromLatin1(r.report.toBase64()));
-    o.insert(QStringLiteral("note"), textToJson(r.note));
     return o;
 }
 
@@ -507,6 +752,26 @@ std::optional<JournalReading> ReadingFromJson(const QJsonObject &object, QString
     r.drawnCards = in.cards(QStringLiteral("drawnCards"));
     r.reversedCards = in.cards(QStringLiteral("reversedCards"));
     r.note = in.text(QStringLiteral("note"));
+    // An export written before follow-ups travelled has none.
+    const QJsonValue followUps = object.value(QStringLiteral("followUps"));
+    if (followUps.isArray()) {
+        for (const QJsonValue &value : followUps.toArray()) {
+            const QJsonObject followUp = value.toObject();
+            const QString day = followUp.value(QStringLiteral("date")).toString();
+            const QDate date = QDate::fromString(day, Qt::ISODate);
+            // Only a day as Kesto writes it: four-digit year, month and day.
+            if (!date.isValid() || date.toString(Qt::ISODate) != day) {
+                in.fail(QStringLiteral("A follow-up's date is not a date Kesto writes."));
+                break;
+            }
+            const QString text = in.text(followUp, QStringLiteral("text"));
+            if (in.failed())
+                break;
+            r.followUps.append({0, 0, date, text});
+        }
+    } else if (!followUps.isUndefined()) {
+        in.fail(QStringLiteral("Its follow-ups are not a list."));
+    }
 
     const QJsonValue spread = object.value(QStringLiteral("spread"));
     if (spread.isObject()) {
@@ -536,15 +801,7 @@ std::optional<JournalReading> ReadingFromJson(const QJsonObject &object, QString
     return r;
 }
 
-QList<qint64> AllReadingIds(JournalStore &store)
-{
-    QList<qint64> ids;
-    const QList<JournalSummary> rows = store.list();
-    ids.reserve(rows.size());
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        ids.append(it->id);
-    return ids;
-}
+QList<qint64> AllReadingIds(JournalStore &store) { return store.ids(); }
 
 TransferResult ExportJournalJson(JournalStore &store, const QList<qint64> &ids, const QString &path,
                                  const TransferProgress &progress)
@@ -555,7 +812,7 @@ TransferResult ExportJournalJson(JournalStore &store, const QList<qint64> &ids, 
     return exportWith(
         store, ids, path, progress, head,
         [](const JournalReading &reading, bool last) -> QByteArray {
-            return QJsonDocument(ReadingToJson(reading)).toJson(QJsonDocument::Compact) + (last ? "\n" : ",\n");
+            return readingLine(reading) + (last ? "\n" : ",\n");
         },
         "]}\n");
 }
@@ -606,10 +863,21 @@ TransferResult ExportJournalCsv(JournalStore &store, const QList<qint64> &ids, c
 
 TransferResult PreviewJournalJson(JournalStore &store, const QString &path, const TransferProgress &progress)
 {
-    const QSet<QUuid> kept = keptIds(store);
-    return readExport(path, progress, [&kept](const JournalReading &, const QUuid &id, TransferResult &result) {
-        if (!kept.contains(id))
+    const QHash<QUuid, qint64> kept = keptIds(store);
+    return readExport(path, progress, [&](const JournalReading &reading, const QUuid &id, TransferResult &result) {
+        const auto found = kept.constFind(id);
+        if (found == kept.cend()) {
             ++result.added;
+            result.followUpsAdded += reading.followUps.size();
+            return true;
+        }
+        const std::optional<QList<JournalFollowUp>> merged = followUpsToMerge(store, *found, reading);
+        if (!merged) {
+            result.error = storeTrouble(store, QStringLiteral("A reading could not be read from the journal."))
+                + QStringLiteral(" Nothing was imported.");
+            return false;
+        }
+        result.followUpsAdded += merged->size();
         return true;
     });
 }
@@ -622,7 +890,7 @@ TransferResult ImportJournalJson(JournalStore &store, const QString &path, const
             + QStringLiteral(" Nothing was imported.");
         return result;
     }
-    const QSet<QUuid> kept = keptIds(store);
+    const QHash<QUuid, qint64> kept = keptIds(store);
     if (!store.beginBatch()) {
         TransferResult result;
         result.error = storeTrouble(store, QStringLiteral("The journal cannot be written."))
@@ -631,24 +899,44 @@ TransferResult ImportJournalJson(JournalStore &store, const QString &path, const
     }
     TransferResult result
         = readExport(path, progress, [&](const JournalReading &reading, const QUuid &id, TransferResult &r) {
-              if (kept.contains(id))
+              const auto found = kept.constFind(id);
+              if (found != kept.cend()) {
+                  // A reading the journal has: only what happened since is added to it.
+                  const std::optional<QList<JournalFollowUp>> merged = followUpsToMerge(store, *found, reading);
+                  if (!merged) {
+                      r.error = storeTrouble(store, QStringLiteral("A reading could not be read from the journal."))
+                          + QStringLiteral(" Nothing was imported.");
+                      return false;
+                  }
+                  for (const JournalFollowUp &followUp : *merged) {
+                      if (!store.addFollowUp(*found, followUp.date, followUp.text)) {
+                          r.error = storeTrouble(store, QStringLiteral("A follow-up could not be added to the journal."))
+                              + QStringLiteral(" Nothing was imported.");
+                          return false;
+                      }
+                  }
+                  r.followUpsAdded += merged->size();
                   return true;
+              }
               if (!store.add(reading)) {
                   r.error = storeTrouble(store, QStringLiteral("A reading could not be added to the journal."))
                       + QStringLiteral(" Nothing was imported.");
                   return false;
               }
               ++r.added;
+              r.followUpsAdded += reading.followUps.size();
               return true;
           });
     if (!result.ok) {
         store.rollbackBatch();
         result.added = 0;
+        result.followUpsAdded = 0;
         return result;
     }
     if (!store.commitBatch()) {
         result.ok = false;
         result.added = 0;
+        result.followUpsAdded = 0;
         result.error = storeTrouble(store, QStringLiteral("The journal could not be written."))
             + QStringLiteral(" Nothing was imported.");
     }

@@ -18,7 +18,8 @@ namespace kesto {
 // a file of any size costs the memory of one reading. Every reading carries a stable id, a
 // UUID made from what never changes once it is kept (its time to the millisecond, the
 // querent's name, the question, the spread and the cards as they lay), so the same reading
-// has the same id in every journal and an import adds only what is new.
+// has the same id in every journal and an import adds only what is new: the readings it does not
+// have, and to a reading it has, the follow-ups (same day, same text) it does not have yet.
 
 // Told now and then how far a long job has come; returning false cancels it.
 using TransferProgress = std::function<bool(qint64 done, qint64 total)>;
@@ -47,6 +48,9 @@ struct TransferResult
     QString error; // one or two sentences for the user when !ok and not cancelled
     qint64 readings = 0; // written, or (an import) read from the file
     qint64 added = 0; // an import: readings that were new
+    // An import: follow-ups that were new, those of new readings and those added to readings
+    // the journal had.
+    qint64 followUpsAdded = 0;
 };
 
 // Every kept reading's id, oldest first.

@@ -80,10 +80,10 @@ void JournalListModel::setStore(JournalStore *store)
         return;
     }
     m_store = store;
-    readFirst(kPageSize);
+    readFirst(kPageSize, true);
 }
 
-void JournalListModel::reload() { readFirst(std::max<int>(kPageSize, int(m_readings.size()))); }
+void JournalListModel::reload() { readFirst(std::max<int>(kPageSize, int(m_readings.size())), true); }
 
 bool JournalListModel::setFilterText(const QString &text)
 {
@@ -92,14 +92,14 @@ bool JournalListModel::setFilterText(const QString &text)
     if (words == m_words)
         return false;
     m_words = words;
-    readFirst(kPageSize);
+    readFirst(kFilteredFirstRows, false);
     return true;
 }
 
 void JournalListModel::setAwaitingAt(const QDateTime &now)
 {
     m_awaitingAt = now;
-    readFirst(kPageSize);
+    readFirst(kPageSize, false);
 }
 
 JournalQuery JournalListModel::query() const
@@ -110,20 +110,25 @@ JournalQuery JournalListModel::query() const
     return query;
 }
 
-void JournalListModel::readFirst(int rows)
+void JournalListModel::readFirst(int rows, bool recount)
 {
     m_resetting = true;
     beginResetModel();
     stopCounting();
     m_readings.clear();
-    m_total = m_selected = 0;
+    m_selected = 0;
     m_more = false;
     if (m_store) {
         JournalQuery first = query();
         first.limit = rows;
         m_readings = m_store->list(first);
         m_more = m_readings.size() == rows;
-        m_total = std::max<qint64>(0, m_store->count());
+        // The journal's size changes only with the journal, which is read afresh then: a new
+        // filter is no reason to count every reading again.
+        if (recount)
+            m_total = std::max<qint64>(0, m_store->count());
+    } else {
+        m_total = 0;
     }
     count();
     endResetModel();

@@ -25,6 +25,10 @@ public:
     static constexpr int IdRole = Qt::UserRole + 1;
     // How many rows one read from the store brings: some screens' worth.
     static constexpr int kPageSize = 200;
+    // How many rows a keystroke in the filter reads first: a window's height and more, so
+    // that finding a rare word's first rows does not wait for a whole page of them; the view
+    // reads on a page at a time as it scrolls.
+    static constexpr int kFilteredFirstRows = 64;
 
     // From how many readings on the count of a filter is made apart.
     static constexpr int kCountApartFrom = 2000;
@@ -76,8 +80,9 @@ Q_SIGNALS:
 
 private:
     JournalQuery query() const;
-    // Reads the first rows (at least a page, at least rows) and the counts, as one reset.
-    void readFirst(int rows);
+    // Reads the first rows (at least a page, at least rows) and the selected count, as one
+    // reset; the journal's whole size too when recount is set.
+    void readFirst(int rows, bool recount);
     // Counts the readings selected, at once or apart; stops a count under way.
     void count();
     void stopCounting();

@@ -15,6 +15,7 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <QtEndian>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -37,6 +38,19 @@ constexpr int kCheckBudgetMs = 150;
 // The longest single text or blob the engine hands over; a compressed report, a querent's
 // text or a note is far smaller.
 constexpr int kValueLimit = 32 * 1024 * 1024;
+
+// How hard a batch's reports are compressed. Compressing is most of what keeping a reading
+// costs, and a batch (an import) keeps many thousands at once: the fastest level takes much
+// less time for reports somewhat larger. Read back, they are the same.
+constexpr int kBatchCompression = 1;
+
+// How long one reading of a batch may take to keep. The index of words merges its parts now
+// and then as readings go in, and in a batch of tens of thousands (an import) such a merge
+// takes far longer than keeping one reading: stopped, it would take the whole batch back.
+constexpr int kBatchAddBudgetMs = 30000;
+
+// The engine's page cache of a journal's connection, in KiB.
+constexpr int kCacheKiB = 32 * 1024;
 
 // SQLite's primary result codes that matter here.
 enum SqliteCode {
@@ -530,11 +544,17 @@ bool JournalStore::openConnection(bool readOnly)
         return false;
     sqlite3_progress_handler(handle, kProgressSteps, &JournalStore::onProgress, this);
     sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, kValueLimit);
+    // Room for the pages a filtered list goes through (the index of times and the readings'
+    // words) to stay in memory from one keystroke to the next in a journal of a hundred
+    // thousand readings; the engine's default holds a tenth of them.
+    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
     return true;
 }
 
 void JournalStore::closeConnection()
 {
+    // The batch's statements go before the connection they were prepared on.
+    m_batch.reset();
     m_open = false;
     m_empty = false;
     if (!m_db.isValid() && !QSqlDatabase::contains(m_connection))
@@ -883,9 +903,47 @@ bool JournalStore::open()
     return false;
 }
 
+namespace {
+
+const char *const kInsertReading
+    = "INSERT INTO reading (kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
+      " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
+      " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, card_names,"
+      " reversed_count, report, note, spread, started_by_own_deck, deck)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char *const kInsertFollowUp = "INSERT INTO follow_up (reading_id, happened_on, text) VALUES (?, ?, ?)";
+const char *const kUnindexReading = "DELETE FROM reading_words WHERE rowid = ?";
+const char *const kIndexReading = "INSERT INTO reading_words (rowid, words) VALUES (?, ?)";
+
+} // namespace
+
+// The statements that keep a reading: prepared once for a batch, so that a batch of many
+// readings (an import) does not prepare them again for each one.
+struct JournalStore::BatchStatements
+{
+    explicit BatchStatements(const QSqlDatabase &db) : reading(db), followUp(db), unindex(db), index(db) {}
+    bool prepare()
+    {
+        return reading.prepare(QString::fromLatin1(kInsertReading))
+            && followUp.prepare(QString::fromLatin1(kInsertFollowUp))
+            && unindex.prepare(QString::fromLatin1(kUnindexReading)) && index.prepare(QString::fromLatin1(kIndexReading));
+    }
+    QSqlError error() const
+    {
+        for (const QSqlQuery *q : {&reading, &followUp, &unindex, &index})
+            if (q->lastError().isValid())
+                return q->lastError();
+        return {};
+    }
+    QSqlQuery reading;
+    QSqlQuery followUp;
+    QSqlQuery unindex;
+    QSqlQuery index;
+};
+
 std::optional<qint64> JournalStore::add(const JournalReading &reading)
 {
-    Bounded bounded(*this);
+    Bounded bounded(*this, m_inBatch ? kBatchAddBudgetMs : kQueryBudgetMs);
     for (const JournalFollowUp &followUp : reading.followUps) {
         if (!followUp.date.isValid()) {
             setProblem(JournalProblem::Failed,
@@ -894,32 +952,49 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
             return std::nullopt;
         }
     }
+    QStringList names;
+    for (CardId card : reading.reportedCards())
+        if (IsCatalogueCard(card))
+            names.append(CardTitle(card, IsInArray(card, reading.reversedCards)));
+    const QString cardNames = names.join(u'\n');
+    // The follow-ups as the journal gives them back: by day, then as added.
+    QList<JournalFollowUp> followUps = reading.followUps;
+    std::stable_sort(followUps.begin(), followUps.end(), [](const JournalFollowUp &a, const JournalFollowUp &b) {
+        return a.date.toString(Qt::ISODate) < b.date.toString(Qt::ISODate);
+    });
+    // What the filter finds the reading by, made from the values kept (as indexReading reads
+    // them back).
+    QStringList texts{reading.strName, reading.strQ, reading.spreadName, cardNames, reading.note};
+    for (const JournalFollowUp &followUp : std::as_const(followUps))
+        texts.append(followUp.text);
+    const QString words = searchWords(texts);
+
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!open())
             return std::nullopt;
         if (m_readOnly)
             return std::nullopt;
 
-        QStringList names;
-        for (CardId card : reading.reportedCards())
-            if (IsCatalogueCard(card))
-                names.append(CardTitle(card, IsInArray(card, reading.reversedCards)));
-
-        // Inside a batch the batch's transaction holds this reading with the others.
+        // Inside a batch the batch's transaction holds this reading with the others, and its
+        // statements are the batch's.
         const bool own = !m_inBatch;
-        QSqlQuery query(m_db);
-        if (own && !query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            if (noteError(query.lastError()) && moveAside())
+        QSqlQuery control(m_db);
+        if (own && !control.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            if (noteError(control.lastError()) && moveAside())
                 continue;
             return std::nullopt;
         }
-        query.prepare(QStringLiteral(
-            "INSERT INTO reading (kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
-            " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
-            " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, card_names,"
-            " reversed_count, report, note, spread, started_by_own_deck, deck)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        std::unique_ptr<BatchStatements> single;
+        BatchStatements *statements = m_batch.get();
+        bool ok = true;
+        if (own || !statements) {
+            single = std::make_unique<BatchStatements>(m_db);
+            ok = single->prepare();
+            statements = single.get();
+        }
+        QSqlQuery &insert = statements->reading;
         const QDateTime keptAt = reading.keptAt.isValid() ? reading.keptAt : QDateTime::currentDateTimeUtc();
+        int column = 0;
         for (const QVariant &value : {QVariant(utcText(keptAt)),
                                       textValue(reading.strName),
                                       textValue(reading.strCountry),
@@ -939,39 +1014,50 @@ std::optional<qint64> JournalStore::add(const JournalReading &reading)
                                       QVariant(reading.spreadListIndex),
                                       EncodeCardArray(reading.drawnCards),
                                       EncodeCardArray(reading.reversedCards),
-                                      textValue(names.join(u'\n')),
+                                      textValue(cardNames),
                                       QVariant(reading.reversedCount()),
-                                      QVariant(qCompress(reading.report)),
+                                      QVariant(qCompress(reading.report, own ? -1 : kBatchCompression)),
                                       textValue(reading.note),
                                       reading.userSpread ? QVariant(SpreadToFileBytes(*reading.userSpread))
                                                          : QVariant(QMetaType(QMetaType::QByteArray)),
                                       QVariant(int(reading.startedByOwnDeck)),
                                       reading.deckId.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                                                : QVariant(reading.deckId)})
-            query.addBindValue(value);
-        bool ok = query.exec();
-        const qint64 id = query.lastInsertId().toLongLong();
-        for (const JournalFollowUp &followUp : reading.followUps) {
+            insert.bindValue(column++, value);
+        ok = ok && insert.exec();
+        const qint64 id = ok ? insert.lastInsertId().toLongLong() : 0;
+        insert.finish();
+        for (const JournalFollowUp &followUp : std::as_const(followUps)) {
             if (!ok)
                 break;
-            query.prepare(
-                QStringLiteral("INSERT INTO follow_up (reading_id, happened_on, text) VALUES (?, ?, ?)"));
-            query.addBindValue(id);
-            query.addBindValue(followUp.date.toString(Qt::ISODate));
-            query.addBindValue(textValue(followUp.text));
-            ok = query.exec();
+            QSqlQuery &later = statements->followUp;
+            later.bindValue(0, id);
+            later.bindValue(1, followUp.date.toString(Qt::ISODate));
+            later.bindValue(2, textValue(followUp.text));
+            ok = later.exec();
+            later.finish();
         }
-        if (ok)
-            ok = indexReading(query, id);
-        if (ok && own)
-            ok = query.exec(QStringLiteral("COMMIT"));
         if (ok) {
-            return id;
+            statements->unindex.bindValue(0, id);
+            ok = statements->unindex.exec();
+            statements->unindex.finish();
         }
+        if (ok) {
+            statements->index.bindValue(0, id);
+            statements->index.bindValue(1, words);
+            ok = statements->index.exec();
+            statements->index.finish();
+        }
+        if (ok && own)
+            ok = control.exec(QStringLiteral("COMMIT"));
+        if (ok)
+            return id;
         // Told before the rollback, while the engine still knows what the system said.
-        const bool damaged = noteError(query.lastError());
+        const QSqlError statementError = statements->error();
+        const bool damaged = noteError(statementError.isValid() ? statementError : control.lastError());
         if (!own)
             return std::nullopt; // the batch's owner rolls the whole batch back
+        single.reset();
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
         if (damaged && moveAside())
             continue;
@@ -990,6 +1076,13 @@ bool JournalStore::beginBatch()
         noteError(query.lastError());
         return false;
     }
+    m_batch = std::make_unique<BatchStatements>(m_db);
+    if (!m_batch->prepare()) {
+        noteError(m_batch->error());
+        m_batch.reset();
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
     m_inBatch = true;
     return true;
 }
@@ -999,6 +1092,7 @@ bool JournalStore::commitBatch()
     if (!m_inBatch)
         return false;
     m_inBatch = false;
+    m_batch.reset();
     Bounded bounded(*this);
     QSqlQuery query(m_db);
     if (query.exec(QStringLiteral("COMMIT")))
@@ -1013,10 +1107,30 @@ void JournalStore::rollbackBatch()
     if (!m_inBatch)
         return;
     m_inBatch = false;
+    m_batch.reset();
     QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
 }
 
 QList<JournalSummary> JournalStore::list() { return list(JournalQuery()); }
+
+QList<qint64> JournalStore::ids()
+{
+    Bounded bounded(*this, kListBudgetMs);
+    QList<qint64> rows;
+    if (!open() || m_empty)
+        return rows;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id FROM reading ORDER BY kept_at, id"))) {
+        noteError(query.lastError(), Doing::Reading);
+        return rows;
+    }
+    while (query.next())
+        rows.append(query.value(0).toLongLong());
+    if (query.lastError().isValid())
+        noteError(query.lastError(), Doing::Reading);
+    return rows;
+}
 
 QList<JournalReading> JournalStore::casts()
 {
@@ -1073,24 +1187,153 @@ QList<JournalReading> JournalStore::casts()
     return rows;
 }
 
+namespace {
+
+// The columns a reading is read back from, then the condition on its id.
+const char *const kReadingColumns
+    = "SELECT id, kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
+      " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
+      " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread,"
+      " started_by_own_deck, deck FROM reading WHERE id IN (";
+const char *const kFollowUpsOf
+    = "SELECT id, reading_id, happened_on, text FROM follow_up WHERE reading_id IN (";
+// How many readings one pair of queries reads back: many readings cost a few queries, not
+// two each.
+constexpr qsizetype kReadingsPage = 128;
+
+QString placeholders(qsizetype count)
+{
+    QString marks;
+    marks.reserve(count * 2);
+    for (qsizetype i = 0; i < count; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    return marks + u')';
+}
+
+} // namespace
+
+// The statements reading back a page of readings, prepared once for pages of one size.
+class JournalStore::ReadingReader
+{
+public:
+    ReadingReader(const QSqlDatabase &db, qsizetype count) : row(db), followUps(db), size(count)
+    {
+        row.setForwardOnly(true);
+        followUps.setForwardOnly(true);
+        prepared = row.prepare(QString::fromLatin1(kReadingColumns) + placeholders(count))
+            && followUps.prepare(QString::fromLatin1(kFollowUpsOf) + placeholders(count)
+                                 + QStringLiteral(" ORDER BY reading_id, happened_on, id"));
+    }
+    QSqlError error() const { return row.lastError().isValid() ? row.lastError() : followUps.lastError(); }
+    QSqlQuery row;
+    QSqlQuery followUps;
+    const qsizetype size;
+    bool prepared = false;
+};
+
 std::optional<JournalReading> JournalStore::reading(qint64 id)
 {
-    Bounded bounded(*this);
-    if (!open() || m_empty)
-        return std::nullopt;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT id, kept_at, name, country, question, birth_day, birth_month, birth_year, birth_text,"
-        " spread_name, card_count, minor_only, major_only, allow_reversed, started_by_autocast,"
-        " started_by_manual, is_manual_pick, spread_list_index, drawn_cards, reversed_cards, report, note, spread,"
-        " started_by_own_deck, deck FROM reading WHERE id = ?"));
-    query.addBindValue(id);
-    if (!query.exec() || !query.next()) {
-        if (query.lastError().isValid())
-            noteError(query.lastError(), Doing::Reading);
-        return std::nullopt;
+    std::optional<JournalReading> found;
+    readings({id}, [&found](JournalReading &&r) {
+        found = std::move(r);
+        return true;
+    });
+    return found;
+}
+
+bool JournalStore::readings(const QList<qint64> &ids, const std::function<bool(JournalReading &&)> &each)
+{
+    {
+        Bounded bounded(*this);
+        if (!open())
+            return false;
     }
+    if (m_empty)
+        return ids.isEmpty();
+    std::unique_ptr<ReadingReader> full;
+    for (qsizetype first = 0; first < ids.size(); first += kReadingsPage) {
+        // Each page has the time of one operation.
+        Bounded bounded(*this);
+        const QList<qint64> page = ids.mid(first, kReadingsPage);
+        std::unique_ptr<ReadingReader> last;
+        ReadingReader *reader = nullptr;
+        if (page.size() == kReadingsPage) {
+            if (!full)
+                full = std::make_unique<ReadingReader>(m_db, kReadingsPage);
+            reader = full.get();
+        } else {
+            last = std::make_unique<ReadingReader>(m_db, page.size());
+            reader = last.get();
+        }
+        if (!reader->prepared) {
+            noteError(reader->error(), Doing::Reading);
+            return false;
+        }
+        QHash<qint64, JournalReading> read;
+        if (!readPage(*reader, page, read))
+            return false;
+        for (qint64 id : page) {
+            const auto it = read.constFind(id);
+            // A reading that is gone.
+            if (it == read.cend())
+                return false;
+            // A copy: the same id may be asked for twice; its texts are shared, not copied.
+            if (!each(JournalReading(*it)))
+                return true;
+        }
+    }
+    return true;
+}
+
+bool JournalStore::readPage(ReadingReader &reader, const QList<qint64> &ids, QHash<qint64, JournalReading> &read)
+{
+    QSqlQuery &query = reader.row;
+    for (qsizetype i = 0; i < reader.size; ++i)
+        query.bindValue(int(i), ids.value(i));
+    if (!query.exec()) {
+        noteError(query.lastError(), Doing::Reading);
+        return false;
+    }
+    while (query.next()) {
+        std::optional<JournalReading> r = readingAt(query);
+        if (!r) {
+            query.finish();
+            return false;
+        }
+        read.insert(r->id, std::move(*r));
+    }
+    QSqlError error = query.lastError();
+    query.finish();
+    if (error.isValid()) {
+        noteError(error, Doing::Reading);
+        return false;
+    }
+    QSqlQuery &later = reader.followUps;
+    for (qsizetype i = 0; i < reader.size; ++i)
+        later.bindValue(int(i), ids.value(i));
+    if (!later.exec()) {
+        noteError(later.lastError(), Doing::Reading);
+        return false;
+    }
+    while (later.next()) {
+        const qint64 readingId = later.value(1).toLongLong();
+        const auto it = read.find(readingId);
+        if (it != read.end())
+            it->followUps.append({later.value(0).toLongLong(), readingId,
+                                  QDate::fromString(later.value(2).toString(), Qt::ISODate),
+                                  storedText(later.value(3))});
+    }
+    error = later.lastError();
+    later.finish();
+    if (error.isValid()) {
+        noteError(error, Doing::Reading);
+        return false;
+    }
+    return true;
+}
+
+std::optional<JournalReading> JournalStore::readingAt(const QSqlQuery &query)
+{
     JournalReading r;
     int c = 0;
     r.id = query.value(c++).toLongLong();
@@ -1137,21 +1380,6 @@ std::optional<JournalReading> JournalStore::reading(qint64 id)
     }
     r.startedByOwnDeck = Flag(query.value(c++).toInt());
     r.deckId = query.value(c++).toString();
-    query.finish();
-    query.prepare(QStringLiteral("SELECT id, happened_on, text FROM follow_up WHERE reading_id = ?"
-                                 " ORDER BY happened_on, id"));
-    query.addBindValue(id);
-    if (!query.exec()) {
-        noteError(query.lastError(), Doing::Reading);
-        return std::nullopt;
-    }
-    while (query.next())
-        r.followUps.append({query.value(0).toLongLong(), id,
-                            QDate::fromString(query.value(1).toString(), Qt::ISODate), storedText(query.value(2))});
-    if (query.lastError().isValid()) {
-        noteError(query.lastError(), Doing::Reading);
-        return std::nullopt;
-    }
     return r;
 }
 
@@ -1220,7 +1448,7 @@ QList<JournalFollowUp> JournalStore::followUps(qint64 readingId)
 
 std::optional<qint64> JournalStore::addFollowUp(qint64 readingId, const QDate &date, const QString &text)
 {
-    Bounded bounded(*this);
+    Bounded bounded(*this, m_inBatch ? kBatchAddBudgetMs : kQueryBudgetMs);
     if (!date.isValid() || !open() || m_readOnly)
         return std::nullopt;
     qint64 id = 0;
@@ -1291,8 +1519,8 @@ QString JournalStore::condition(const JournalQuery &query, QVariantList &values,
             inner.append(QStringLiteral("instr(words, ?) > 0"));
             values.append(word);
         }
-        terms.append(QStringLiteral("id IN (SELECT rowid FROM reading_words WHERE ") + inner.join(QStringLiteral(" AND "))
-                     + u')');
+        terms.append(QStringLiteral("reading.id IN (SELECT rowid FROM reading_words WHERE ")
+                     + inner.join(QStringLiteral(" AND ")) + u')');
     }
     if (query.awaitingAt.isValid()) {
         terms.append(QStringLiteral("kept_at < ? AND NOT EXISTS (SELECT 1 FROM follow_up WHERE reading_id = reading.id)"));
@@ -1300,7 +1528,8 @@ QString JournalStore::condition(const JournalQuery &query, QVariantList &values,
     }
     if (withPlace && query.afterId != 0) {
         const QString keptAt = utcText(query.afterKeptAt);
-        terms.append(QStringLiteral("(kept_at < ? OR (kept_at = ? AND id < ?))"));
+        // Said so that the index of times can start at the place rather than at the top.
+        terms.append(QStringLiteral("kept_at <= ? AND (kept_at < ? OR reading.id < ?)"));
         values << keptAt << keptAt << query.afterId;
     }
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
@@ -1333,15 +1562,22 @@ QList<JournalSummary> JournalStore::list(const JournalQuery &request)
         QString where = condition(rest, values, true);
         QStringList found;
         for (const QString &word : words.shortWords + filterTerms(request.filterText)) {
-            found.append(QStringLiteral("instr(reading_words.words, ?) > 0"));
+            found.append(QStringLiteral("instr(words.c0, ?) > 0"));
             values.append(word);
         }
         where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + found.join(QStringLiteral(" AND "));
         const QDeadlineTimer operation = m_deadline;
         if (words.shortWords.isEmpty())
             m_deadline = std::min(operation, QDeadlineTimer(kWalkBudgetMs));
-        query.prepare(columns + QStringLiteral(" CROSS JOIN reading_words ON reading_words.rowid = reading.id") + where
-                      + order);
+        // The walk goes down the index of times (which holds each reading's time and id, all
+        // it needs to keep the list's order) and looks up each reading's words in the index's
+        // own table of them; only the page found is read from the readings themselves, whose
+        // rows carry their reports.
+        query.prepare(QStringLiteral("SELECT reading.id, kept_at, name, question, spread_name, reversed_count,"
+                                     " card_names, note, started_by_own_deck FROM"
+                                     " (SELECT reading.id AS found FROM reading INDEXED BY reading_kept_at"
+                                     " CROSS JOIN reading_words_content AS words ON words.id = reading.id")
+                      + where + order + QStringLiteral(") CROSS JOIN reading ON reading.id = found") + order);
         for (const QVariant &value : values)
             query.addBindValue(value);
         QList<JournalSummary> walked;
@@ -1362,7 +1598,16 @@ QList<JournalSummary> JournalStore::list(const JournalQuery &request)
     }
 
     QVariantList values;
-    query.prepare(columns + condition(request, values, true) + order);
+    if (request.limit > 0) {
+        // The page is chosen by the readings' times and ids alone; only its rows are read whole.
+        query.prepare(QStringLiteral("SELECT reading.id, kept_at, name, question, spread_name, reversed_count,"
+                                     " card_names, note, started_by_own_deck FROM"
+                                     " (SELECT reading.id AS found FROM reading")
+                      + condition(request, values, true) + order
+                      + QStringLiteral(") CROSS JOIN reading ON reading.id = found") + order);
+    } else {
+        query.prepare(columns + condition(request, values, true) + order);
+    }
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec()) {

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,6 +13,7 @@
 #include <QVariant>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kesto {
@@ -190,6 +192,9 @@ public:
     void rollbackBatch();
     // Every reading, newest first, as the list shows it.
     QList<JournalSummary> list();
+    // Every reading's id, oldest first (by time, then as kept), read from the index of times
+    // alone: what an export of the whole journal goes through.
+    QList<qint64> ids();
     // The readings a query selects, newest first: one page of a filtered list. Filtering goes
     // through an index of the readings' words, so a keystroke costs about the same in a
     // journal of a hundred readings as in one of a hundred thousand.
@@ -205,6 +210,10 @@ public:
     // report or note: what the statistics count.
     QList<JournalReading> casts();
     std::optional<JournalReading> reading(qint64 id);
+    // Many readings read back in one run, each as reading() gives it, in the order of the ids:
+    // each is handed to `each`, which returns false to stop early. False when a reading could
+    // not be read (its problem noted, or a reading that is gone); true when stopped early.
+    bool readings(const QList<qint64> &ids, const std::function<bool(JournalReading &&)> &each);
     bool setNote(qint64 id, const QString &note);
     // Deletes the reading with its follow-ups.
     bool remove(qint64 id);
@@ -236,6 +245,10 @@ public:
 private:
     // Arms the query deadline for one operation; nested operations share the outer one.
     class Bounded;
+    // The statements that read readings back, prepared once for many readings.
+    class ReadingReader;
+    // The statements a batch's adds share, prepared once for the batch.
+    struct BatchStatements;
     // What a failed query was doing, for the message.
     enum class Doing { Reading, Writing };
 
@@ -249,6 +262,11 @@ private:
     // Writes the words a reading is found by into the filter's index, from what the journal
     // holds now for it (its texts and its follow-ups' texts).
     bool indexReading(QSqlQuery &query, qint64 id);
+    // Reads the readings of a page of ids (and their follow-ups) into `read`, by id.
+    bool readPage(ReadingReader &reader, const QList<qint64> &ids, QHash<qint64, JournalReading> &read);
+    // The reading in a query's current row, without its follow-ups; nothing when it is
+    // damaged (its problem noted).
+    std::optional<JournalReading> readingAt(const QSqlQuery &query);
     // The condition (over the reading table) and its values that select a query's readings.
     static QString condition(const JournalQuery &query, QVariantList &values, bool withPlace);
     // Whether the open file holds exactly the schema of the given version (nothing but the
@@ -275,6 +293,7 @@ private:
     bool m_stopped = false;
     // Between beginBatch and commitBatch or rollbackBatch.
     bool m_inBatch = false;
+    std::unique_ptr<BatchStatements> m_batch;
     JournalProblem m_problem = JournalProblem::None;
     QString m_problemMessage;
     QString m_movedAside;

@@ -265,6 +265,7 @@ private Q_SLOTS:
     void filterFindsEveryWordInEveryField();
     void filterKeepsInStepWithEveryChange();
     void pagesContinueWhereTheyLeftOff();
+    void manyReadingsReadBackAsAsked();
     void awaitingFollowUpListsOldReadingsWithoutOne();
 };
 
@@ -1081,6 +1082,23 @@ void tst_JournalStore::filterFindsEveryWordInEveryField()
     JournalQuery query;
     query.filterText = filter;
     QCOMPARE(store.count(query), qint64(found.size()));
+    // Read a page at a time (as the journal window reads it, going down the list), the same
+    // readings in the same order.
+    for (int pageSize : {1, 2}) {
+        JournalQuery page = query;
+        page.limit = pageSize;
+        QStringList paged;
+        for (;;) {
+            const QList<JournalSummary> rows = store.list(page);
+            for (const JournalSummary &row : rows)
+                paged.append(row.name);
+            if (rows.size() < pageSize)
+                break;
+            page.afterId = rows.last().id;
+            page.afterKeptAt = rows.last().keptAt;
+        }
+        QCOMPARE(paged, found);
+    }
 }
 
 // Every change that alters what a reading is found by changes the filter's answer at once.
@@ -1140,6 +1158,52 @@ void tst_JournalStore::pagesContinueWhereTheyLeftOff()
         QCOMPARE(paged, ids);
     }
     QCOMPARE(store.count(), qint64(23));
+}
+
+// Many readings read back in one run come in the order asked (across the store's pages of
+// them, a reading asked twice given twice), each with its own follow-ups, exactly as read one by
+// one; a reading that is gone stops the run.
+void tst_JournalStore::manyReadingsReadBackAsAsked()
+{
+    TestFolder user(false);
+    JournalStore store(user.path());
+    QList<qint64> ids;
+    QVERIFY(store.beginBatch());
+    for (int i = 0; i < 300; ++i) {
+        JournalReading r = sampleReading(u"Reader %1"_s.arg(i));
+        if (i % 7 == 0)
+            r.followUps = {{0, 0, QDate(2027, 1, 1 + i % 28), u"then %1"_s.arg(i)},
+                           {0, 0, QDate(2027, 1, 1), u"first %1"_s.arg(i)}};
+        ids.append(*store.add(r));
+    }
+    QVERIFY(store.commitBatch());
+    QList<qint64> asked(ids.crbegin(), ids.crend());
+    asked.insert(130, ids.at(5));
+    QList<JournalReading> got;
+    QVERIFY(store.readings(asked, [&got](JournalReading &&r) {
+        got.append(std::move(r));
+        return true;
+    }));
+    QCOMPARE(got.size(), asked.size());
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        const std::optional<JournalReading> one = store.reading(asked.at(i));
+        QVERIFY(one);
+        QCOMPARE(got.at(i).id, asked.at(i));
+        QCOMPARE(got.at(i).strName, one->strName);
+        QCOMPARE(got.at(i).report, one->report);
+        QCOMPARE(got.at(i).followUps, one->followUps);
+    }
+    QCOMPARE(got.at(0).followUps.size(), 0);
+    const QList<JournalFollowUp> sevenths = got.at(299 - 287).followUps;
+    QCOMPARE(sevenths.size(), 2);
+    QCOMPARE(sevenths.at(0).text, u"first 287"_s);
+
+    // Stopped early by the caller: true, and nothing more handed over.
+    int handed = 0;
+    QVERIFY(store.readings(ids, [&handed](JournalReading &&) { return ++handed < 3; }));
+    QCOMPARE(handed, 3);
+    QVERIFY(store.remove(ids.at(200)));
+    QVERIFY(!store.readings(ids, [](JournalReading &&) { return true; }));
 }
 
 void tst_JournalStore::awaitingFollowUpListsOldReadingsWithoutOne()

@@ -52,6 +52,12 @@ QList<JournalReading> unusualReadings()
     a.strQ = QString(QChar(0xD800)) + u"lone"_s + QChar(0xFFFF);
     a.note = QString(QChar(0xDC00));
     a.reversedCards = std::nullopt;
+    // Follow-ups in the order the journal gives them back: by day, then as added; the same
+    // day twice, a text no JSON string holds as it is, a day long ago and one far ahead.
+    a.followUps = {{0, 0, QDate(1801, 2, 3), u"long ago"_s},
+                   {0, 0, QDate(2027, 1, 31), u"It rained \u2614\nall week"_s},
+                   {0, 0, QDate(2027, 1, 31), QString(QChar(0xD83D)) + u"half"_s},
+                   {0, 0, QDate(9999, 12, 31), QString()}};
     list.append(a);
 
     JournalReading b = reading(2);
@@ -75,6 +81,7 @@ QList<JournalReading> unusualReadings()
     b.userSpread = spread;
     b.startedByOwnDeck = FlagTrue;
     b.deckId = u"my-deck"_s;
+    b.note = u"She said \"yes\" \\ then\tno\r\x01"_s;
     list.append(b);
 
     JournalReading c = reading(3);
@@ -112,6 +119,11 @@ void compareReadings(const JournalReading &got, const JournalReading &want)
         QCOMPARE(*got.userSpread, *want.userSpread);
     QCOMPARE(got.report, want.report);
     QCOMPARE(got.note, want.note);
+    QCOMPARE(got.followUps.size(), want.followUps.size());
+    for (qsizetype i = 0; i < want.followUps.size(); ++i) {
+        QCOMPARE(got.followUps.at(i).date, want.followUps.at(i).date);
+        QCOMPARE(got.followUps.at(i).text, want.followUps.at(i).text);
+    }
 }
 
 QByteArray readAll(const QString &path)
@@ -171,6 +183,9 @@ void tst_JournalTransfer::jsonRoundTripIsLossless()
     QCOMPARE(whole.value(u"format"_s).toString(), u"kesto-journal"_s);
     QCOMPARE(whole.value(u"version"_s).toInt(), 1);
     QCOMPARE(whole.value(u"readings"_s).toArray().size(), 3);
+    // Each reading as the file holds it is the object ReadingToJson makes of it.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(whole.value(u"readings"_s).toArray().at(i).toObject(), ReadingToJson(readings.at(i)));
 
     JournalStore target(to.path());
     const TransferResult preview = PreviewJournalJson(target, path);
@@ -179,9 +194,12 @@ void tst_JournalTransfer::jsonRoundTripIsLossless()
     QCOMPARE(preview.added, 3);
     QCOMPARE(countReadings(target), 0);
 
+    QCOMPARE(preview.followUpsAdded, 4);
+
     const TransferResult imported = ImportJournalJson(target, path);
     QVERIFY2(imported.ok, qPrintable(imported.error));
     QCOMPARE(imported.added, 3);
+    QCOMPARE(imported.followUpsAdded, 4);
     const QList<qint64> ids = AllReadingIds(target);
     QCOMPARE(ids.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -197,11 +215,21 @@ void tst_JournalTransfer::importMergesByStableId()
     TestFolder from(false), to(false), files(false);
     JournalStore source(from.path());
     JournalStore target(to.path());
-    for (int n = 0; n < 3; ++n)
-        QVERIFY(source.add(reading(n)));
+    const JournalFollowUp both{0, 0, QDate(2027, 1, 5), u"The letter came"_s};
+    const JournalFollowUp sourceOnly{0, 0, QDate(2027, 2, 1), u"The move was put off"_s};
+    const JournalFollowUp targetOnly{0, 0, QDate(2027, 1, 20), u"A call from Oulu"_s};
+    for (int n = 0; n < 3; ++n) {
+        JournalReading r = reading(n);
+        if (n == 1)
+            r.followUps = {both, sourceOnly};
+        if (n == 2)
+            r.followUps = {sourceOnly};
+        QVERIFY(source.add(r));
+    }
     JournalReading kept = reading(1);
     kept.note = u"my own note"_s; // notes change; the reading is the same one
-    QVERIFY(target.add(kept));
+    kept.followUps = {both, targetOnly};
+    const qint64 keptId = *target.add(kept);
     QVERIFY(target.add(reading(9)));
 
     const QString path = files.filePath(u"journal.json"_s);
@@ -209,16 +237,35 @@ void tst_JournalTransfer::importMergesByStableId()
     const TransferResult preview = PreviewJournalJson(target, path);
     QCOMPARE(preview.readings, 3);
     QCOMPARE(preview.added, 2);
+    // The new reading's follow-up and the one the kept reading lacks.
+    QCOMPARE(preview.followUpsAdded, 2);
+    QCOMPARE(target.followUps(keptId).size(), 2);
 
     TransferResult imported = ImportJournalJson(target, path);
     QVERIFY2(imported.ok, qPrintable(imported.error));
     QCOMPARE(imported.added, 2);
+    QCOMPARE(imported.followUpsAdded, 2);
     QCOMPARE(countReadings(target), 4);
+    auto followUpTexts = [&target](qint64 id) {
+        QStringList texts;
+        for (const JournalFollowUp &f : target.followUps(id))
+            texts.append(f.date.toString(Qt::ISODate) + u' ' + f.text);
+        return texts;
+    };
+    const QStringList merged{u"2027-01-05 The letter came"_s, u"2027-01-20 A call from Oulu"_s,
+                             u"2027-02-01 The move was put off"_s};
+    QCOMPARE(followUpTexts(keptId), merged);
+    // Merged follow-ups are found by the filter like any other.
+    JournalQuery found;
+    found.filterText = u"put off oulu"_s;
+    QCOMPARE(target.count(found), qint64(1));
     // Again: nothing is new, nothing is duplicated.
     imported = ImportJournalJson(target, path);
     QVERIFY(imported.ok);
     QCOMPARE(imported.added, 0);
+    QCOMPARE(imported.followUpsAdded, 0);
     QCOMPARE(countReadings(target), 4);
+    QCOMPARE(followUpTexts(keptId), merged);
     bool ownNoteKept = false;
     for (const JournalSummary &s : target.list())
         ownNoteKept |= s.note == u"my own note"_s;
@@ -243,6 +290,9 @@ void tst_JournalTransfer::badJsonChangesNothing_data()
     QTest::newRow("10 MB field") << u"10 MB field"_s << u"longer than Kesto keeps"_s;
     QTest::newRow("line beyond any reading") << u"huge line"_s << u"larger than any Kesto writes"_s;
     QTest::newRow("count wrong") << u"count wrong"_s << u"says it holds 4 readings but holds 3"_s;
+    QTest::newRow("follow-up date not a date") << u"follow-up date"_s << u"follow-up's date is not a date"_s;
+    QTest::newRow("follow-ups not a list") << u"follow-ups not a list"_s << u"follow-ups are not a list"_s;
+    QTest::newRow("10 MB follow-up") << u"10 MB follow-up"_s << u"longer than Kesto keeps"_s;
     QTest::newRow("UTF-16 with its mark") << u"utf16"_s << u"UTF-16"_s;
     QTest::newRow("1 GB of nothing") << u"1 GB"_s << u"UTF-16 or is no text at all"_s;
     QTest::newRow("a folder") << u"folder"_s << u"cannot be read"_s;
@@ -293,6 +343,15 @@ void tst_JournalTransfer::badJsonChangesNothing()
     else if (damage == u"huge line")
         bad = QByteArray(bytes).replace("\"note\":\"a note\"",
                                         QByteArray("\"note\":\"" + QByteArray(25 * 1024 * 1024, 'A') + '"'));
+    else if (damage == u"follow-up date")
+        bad = QByteArray(bytes).replace("\"followUps\":[]", "\"followUps\":[{\"date\":\"2027-02-30\",\"text\":\"x\"}]");
+    else if (damage == u"follow-ups not a list")
+        bad = QByteArray(bytes).replace("\"followUps\":[]", "\"followUps\":\"soon\"");
+    else if (damage == u"10 MB follow-up")
+        bad = QByteArray(bytes).replace(
+            "\"followUps\":[]",
+            QByteArray("\"followUps\":[{\"date\":\"2027-02-03\",\"text\":\"" + QByteArray(10 * 1024 * 1024, 'A')
+                       + "\"}]"));
     else if (damage == u"count wrong")
         bad = QByteArray(bytes).replace("\"count\":3", "\"count\":4");
     else if (damage == u"utf16") {
