@@ -186,8 +186,8 @@ void JournalTransfer::importReadings()
 {
     const QString path
         = m_platform.chooseFileToOpenIn(QStringLiteral("Import Readings"),
-                                        QStringLiteral("Readings (*.json *.csv);;") + kJsonFilter
-                                            + QStringLiteral(";;") + kCsvFilter + QStringLiteral(";;") + kAllFilter,
+                                        QStringLiteral("Readings (*.json *.csv);;") + kJsonFilter + QStringLiteral(";;")
+                                            + kCsvFilter + QStringLiteral(";;") + kAllFilter,
                                         startFolder());
     if (path.isEmpty())
         return;
@@ -230,7 +230,7 @@ void JournalTransfer::importJson(const QString &path)
         return;
     }
     const qint64 already = preview.readings - preview.added;
-    if (preview.added == 0) {
+    if (preview.added == 0 && preview.followUpsAdded == 0) {
         m_platform.message(preview.readings == 0
                                ? QStringLiteral("\"%1\" holds no readings; nothing was imported.").arg(file)
                                : QStringLiteral("\"%1\" holds %2, all of them already in the journal; nothing was "
@@ -239,13 +239,21 @@ void JournalTransfer::importJson(const QString &path)
                            MessageIcon::Information);
         return;
     }
+    // A known reading can still bring follow-ups the journal does not have yet.
+    const auto followUps = [](qint64 n) {
+        return n == 1 ? QStringLiteral("1 new follow-up")
+                      : QStringLiteral("%1 new follow-ups").arg(QLocale().toString(n));
+    };
+    QString what = preview.added == 1 ? QStringLiteral("new reading")
+                                      : QStringLiteral("%1 new readings").arg(QLocale().toString(preview.added));
+    if (preview.added == 0)
+        what = followUps(preview.followUpsAdded);
+    else if (preview.followUpsAdded > 0)
+        what += QStringLiteral(" and ") + followUps(preview.followUpsAdded);
     const QString question
         = QStringLiteral("\"%1\" holds %2: %3 new, %4 already in the journal.")
               .arg(file, readings(preview.readings), QLocale().toString(preview.added), QLocale().toString(already))
-        + QLatin1Char('\r')
-        + QStringLiteral("Add the %1 to the journal?")
-              .arg(preview.added == 1 ? QStringLiteral("new reading")
-                                      : QStringLiteral("%1 new readings").arg(QLocale().toString(preview.added)));
+        + QLatin1Char('\r') + QStringLiteral("Add the %1 to the journal?").arg(what);
     if (m_platform.message(question, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
     TransferResult result;
@@ -265,8 +273,13 @@ void JournalTransfer::importJson(const QString &path)
         return;
     }
     Q_EMIT journalChanged();
-    m_platform.message(QStringLiteral("%1 added to the journal.").arg(readings(result.added)),
-                       MessageIcon::Information);
+    QString told = QStringLiteral("%1 added to the journal.").arg(readings(result.added));
+    if (result.followUpsAdded > 0 && result.added == 0)
+        told = QStringLiteral("%1 added to the journal.").arg(followUps(result.followUpsAdded));
+    else if (result.followUpsAdded > 0)
+        told = QStringLiteral("%1 and %2 added to the journal.")
+                   .arg(readings(result.added), followUps(result.followUpsAdded));
+    m_platform.message(told, MessageIcon::Information);
 }
 
 void JournalTransfer::importCsv(const QString &path)
@@ -350,8 +363,9 @@ void JournalTransfer::restore()
     JournalStore *store = writableStore(QStringLiteral("It cannot be replaced by a backup."));
     if (!store)
         return;
-    const QString path = m_platform.chooseFileToOpenIn(QStringLiteral("Restore Journal from Backup"),
-                                                       kBackupFilter + QStringLiteral(";;") + kAllFilter, startFolder());
+    const QString path
+        = m_platform.chooseFileToOpenIn(QStringLiteral("Restore Journal from Backup"),
+                                        kBackupFilter + QStringLiteral(";;") + kAllFilter, startFolder());
     if (path.isEmpty())
         return;
     rememberFolder(path);

@@ -161,6 +161,21 @@ void TestJournalTransferUi::exportThenImportRoundTrip()
     target.run("mnuImportReadings");
     QVERIFY(target.lastMessage().contains(u"all of them already in the journal"_s));
     QCOMPARE(target.count(), 3);
+
+    // A reading both journals hold, noted afterwards in one of them: the next import brings
+    // the follow-up alone, asked first.
+    const qint64 noted = source.store()->ids().constFirst();
+    QVERIFY(source.store()->addFollowUp(noted, QDate(2026, 12, 1), u"It came true."_s));
+    source.platform.fileToSave = exported;
+    source.run("mnuExportAllJson");
+    target.platform.answers.push_back(MessageAnswer::Yes);
+    target.run("mnuImportReadings");
+    QCOMPARE(target.lastMessage(), u"1 new follow-up added to the journal."_s);
+    QCOMPARE(target.count(), 3);
+    qint64 followUps = 0;
+    for (qint64 id : target.store()->ids())
+        followUps += target.store()->followUps(id).size();
+    QCOMPARE(followUps, 1);
 }
 
 void TestJournalTransferUi::shownReadingsOnly()
