@@ -7,13 +7,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QHash>
 #include <QSet>
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <vector>
 
 namespace kesto {
 
@@ -24,6 +26,9 @@ const QString kFormat = QStringLiteral("kesto-journal");
 const QUuid kIdNamespace(QStringLiteral("{6f1d3c2a-8e47-4b5e-9a3f-2c7d1e0b9a64}"));
 // How often a long job tells its progress.
 constexpr qint64 kProgressEvery = 256;
+// An import's chunk of lines, made into readings on a second thread (see readExport).
+constexpr std::size_t kChunkLines = 64;
+constexpr qint64 kChunkBytes = 4 * 1024 * 1024;
 // The years a kept reading's time may fall in.
 constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 2999;
@@ -209,6 +214,44 @@ QString notAnExport(const QString &path)
     return QStringLiteral("\"%1\" is not a journal exported by Kesto. Nothing was imported.").arg(fileName(path));
 }
 
+// One line of an export made into a reading and checked, or the sentence that says why it
+// cannot be; `number` counts the readings from 1. Touches nothing shared, so that lines are
+// made into readings on a thread of their own.
+struct ParsedLine
+{
+    std::optional<JournalReading> reading;
+    QUuid id;
+    QString error;
+};
+
+ParsedLine parseLine(QByteArray line, qint64 number, const QString &name)
+{
+    ParsedLine p;
+    if (line.endsWith(','))
+        line.chop(1);
+    QJsonParseError parse;
+    const QJsonObject object = QJsonDocument::fromJson(line, &parse).object();
+    const QString where = QStringLiteral("Reading %1 of \"%2\" cannot be imported: ").arg(number).arg(name);
+    if (parse.error != QJsonParseError::NoError || object.isEmpty()) {
+        p.error = where + QStringLiteral("it is damaged or cut short. Nothing was imported.");
+        return p;
+    }
+    QString why;
+    p.reading = ReadingFromJson(object, &why);
+    if (!p.reading) {
+        p.error = where + why + QStringLiteral(" Nothing was imported.");
+        return p;
+    }
+    p.id = QUuid(object.value(QStringLiteral("id")).toString());
+    if (p.id.isNull() || p.id != StableReadingId(*p.reading)) {
+        p.error = where
+            + QStringLiteral("its id does not belong to it (the file was changed after Kesto wrote it). Nothing was "
+                             "imported.");
+        p.reading.reset();
+    }
+    return p;
+}
+
 // Reads a JSON export reading by reading, checking everything; `each` is given every reading
 // with its id and returns false to stop with an error already told.
 TransferResult readExport(const QString &path, const TransferProgress &progress,
@@ -256,61 +299,94 @@ TransferResult readExport(const QString &path, const TransferProgress &progress,
         return result;
     }
 
-    QSet<QUuid> seen;
+    // The lines are read here and made into readings on a second thread a chunk at a time,
+    // while `each` (which writes to the journal) takes the chunk before: making a reading of
+    // its JSON costs about half of what adding it does. A chunk holds at most kChunkLines
+    // lines and, after its first line, at most kChunkBytes, so two chunks in hand stay small
+    // whatever the file holds.
     bool closed = false;
-    while (!closed) {
-        got = nextLine(file, room, line);
-        if (got == Line::End)
+    bool exhausted = false;
+    QString readError; // a line that could not be read, told once the lines before it are taken
+    qint64 nextNumber = 1;
+    const QString name = fileName(path);
+    const auto readChunk = [&] {
+        std::vector<QByteArray> lines;
+        qint64 bytes = 0;
+        while (lines.size() < kChunkLines && (lines.empty() || bytes < kChunkBytes)) {
+            const Line got = nextLine(file, room, line);
+            const qint64 number = nextNumber + qint64(lines.size());
+            if (got == Line::TooLong) {
+                readError
+                    = QStringLiteral("Reading %1 of \"%2\" is larger than any Kesto writes. Nothing was imported.")
+                          .arg(number)
+                          .arg(name);
+            } else if (got == Line::Failed) {
+                readError = QStringLiteral("\"%1\" could not be read to its end. Nothing was imported.").arg(name);
+            } else if (got == Line::Ok && line == "]}") {
+                closed = true;
+            } else if (got == Line::Ok) {
+                bytes += line.size();
+                lines.push_back(line);
+                continue;
+            }
+            exhausted = true;
             break;
-        if (got == Line::TooLong) {
-            result.error = QStringLiteral("Reading %1 of \"%2\" is larger than any Kesto writes. Nothing was imported.")
-                               .arg(result.readings + 1)
-                               .arg(fileName(path));
-            return result;
         }
-        if (got == Line::Failed) {
-            result.error
-                = QStringLiteral("\"%1\" could not be read to its end. Nothing was imported.").arg(fileName(path));
-            return result;
+        return lines;
+    };
+    const auto parseChunk = [name](std::vector<QByteArray> lines, qint64 first) {
+        std::vector<ParsedLine> parsed;
+        parsed.reserve(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            parsed.push_back(parseLine(lines[i], first + qint64(i), name));
+            if (!parsed.back().error.isEmpty())
+                break; // the import stops at the first reading it cannot take
         }
-        if (line == "]}") {
-            closed = true;
+        return parsed;
+    };
+
+    std::vector<QByteArray> lines = readChunk();
+    const qint64 firstCount = qint64(lines.size());
+    std::future<std::vector<ParsedLine>> parsing
+        = std::async(std::launch::async, parseChunk, std::move(lines), nextNumber);
+    nextNumber += firstCount;
+    QSet<QUuid> seen;
+    for (;;) {
+        const bool more = !exhausted;
+        std::vector<ParsedLine> parsed = parsing.get();
+        if (more) {
+            std::vector<QByteArray> next = readChunk();
+            const qint64 first = nextNumber;
+            nextNumber += qint64(next.size());
+            parsing = std::async(std::launch::async, parseChunk, std::move(next), first);
+        }
+        for (ParsedLine &p : parsed) {
+            if (!p.error.isEmpty()) {
+                result.error = p.error;
+                return result;
+            }
+            if (seen.contains(p.id)) {
+                result.error = QStringLiteral("Reading %1 of \"%2\" cannot be imported: the file holds it twice. "
+                                              "Nothing was imported.")
+                                   .arg(result.readings + 1)
+                                   .arg(name);
+                return result;
+            }
+            seen.insert(p.id);
+            ++result.readings;
+            if (!each(*p.reading, p.id, result))
+                return result;
+            if (progress && result.readings % kProgressEvery == 0 && !progress(result.readings, count)) {
+                result.cancelled = true;
+                return result;
+            }
+        }
+        if (!more)
             break;
-        }
-        if (line.endsWith(','))
-            line.chop(1);
-        const QJsonObject object = QJsonDocument::fromJson(line, &parse).object();
-        const QString where
-            = QStringLiteral("Reading %1 of \"%2\" cannot be imported: ").arg(result.readings + 1).arg(fileName(path));
-        if (parse.error != QJsonParseError::NoError || object.isEmpty()) {
-            result.error = where + QStringLiteral("it is damaged or cut short. Nothing was imported.");
-            return result;
-        }
-        QString why;
-        const std::optional<JournalReading> reading = ReadingFromJson(object, &why);
-        if (!reading) {
-            result.error = where + why + QStringLiteral(" Nothing was imported.");
-            return result;
-        }
-        const QUuid id(object.value(QStringLiteral("id")).toString());
-        if (id.isNull() || id != StableReadingId(*reading)) {
-            result.error = where
-                + QStringLiteral("its id does not belong to it (the file was changed after Kesto wrote "
-                                 "it). Nothing was imported.");
-            return result;
-        }
-        if (seen.contains(id)) {
-            result.error = where + QStringLiteral("the file holds it twice. Nothing was imported.");
-            return result;
-        }
-        seen.insert(id);
-        ++result.readings;
-        if (!each(*reading, id, result))
-            return result;
-        if (progress && result.readings % kProgressEvery == 0 && !progress(result.readings, count)) {
-            result.cancelled = true;
-            return result;
-        }
+    }
+    if (!readError.isEmpty()) {
+        result.error = readError;
+        return result;
     }
     if (!closed || (nextLine(file, room, line) == Line::Ok && !line.trimmed().isEmpty())) {
         result.error = closed ? notAnExport(path)
@@ -542,8 +618,16 @@ class LineWriter
 public:
     QByteArray bytes;
 
-    void begin() { bytes += '{'; m_first = true; }
-    void end() { bytes += '}'; m_first = false; }
+    void begin()
+    {
+        bytes += '{';
+        m_first = true;
+    }
+    void end()
+    {
+        bytes += '}';
+        m_first = false;
+    }
     void key(const char *name)
     {
         if (!m_first)
@@ -559,11 +643,21 @@ public:
         const QByteArray utf8 = text.toUtf8();
         for (const char c : utf8) {
             switch (c) {
-            case '"': bytes += "\\\""; break;
-            case '\\': bytes += "\\\\"; break;
-            case '\n': bytes += "\\n"; break;
-            case '\r': bytes += "\\r"; break;
-            case '\t': bytes += "\\t"; break;
+            case '"':
+                bytes += "\\\"";
+                break;
+            case '\\':
+                bytes += "\\\\";
+                break;
+            case '\n':
+                bytes += "\\n";
+                break;
+            case '\r':
+                bytes += "\\r";
+                break;
+            case '\t':
+                bytes += "\\t";
+                break;
             default:
                 if (uchar(c) < 0x20) {
                     bytes += "\\u00";
@@ -910,7 +1004,8 @@ TransferResult ImportJournalJson(JournalStore &store, const QString &path, const
                   }
                   for (const JournalFollowUp &followUp : *merged) {
                       if (!store.addFollowUp(*found, followUp.date, followUp.text)) {
-                          r.error = storeTrouble(store, QStringLiteral("A follow-up could not be added to the journal."))
+                          r.error
+                              = storeTrouble(store, QStringLiteral("A follow-up could not be added to the journal."))
                               + QStringLiteral(" Nothing was imported.");
                           return false;
                       }

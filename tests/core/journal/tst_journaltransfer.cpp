@@ -152,6 +152,8 @@ private Q_SLOTS:
     void importMergesByStableId();
     void badJsonChangesNothing_data();
     void badJsonChangesNothing();
+    void faultFarIntoTheFileChangesNothing_data();
+    void faultFarIntoTheFileChangesNothing();
     void importCancelledAddsNothing();
     void csvCell_data();
     void csvCell();
@@ -348,10 +350,9 @@ void tst_JournalTransfer::badJsonChangesNothing()
     else if (damage == u"follow-ups not a list")
         bad = QByteArray(bytes).replace("\"followUps\":[]", "\"followUps\":\"soon\"");
     else if (damage == u"10 MB follow-up")
-        bad = QByteArray(bytes).replace(
-            "\"followUps\":[]",
-            QByteArray("\"followUps\":[{\"date\":\"2027-02-03\",\"text\":\"" + QByteArray(10 * 1024 * 1024, 'A')
-                       + "\"}]"));
+        bad = QByteArray(bytes).replace("\"followUps\":[]",
+                                        QByteArray("\"followUps\":[{\"date\":\"2027-02-03\",\"text\":\""
+                                                   + QByteArray(10 * 1024 * 1024, 'A') + "\"}]"));
     else if (damage == u"count wrong")
         bad = QByteArray(bytes).replace("\"count\":3", "\"count\":4");
     else if (damage == u"utf16") {
@@ -383,6 +384,54 @@ void tst_JournalTransfer::badJsonChangesNothing()
     // The journal still takes readings: the failed import left no transaction open.
     QVERIFY(target.add(reading(10)));
     QCOMPARE(countReadings(target), 2);
+}
+
+void tst_JournalTransfer::faultFarIntoTheFileChangesNothing_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+
+    // The import takes its lines in chunks; these faults lie chunks away from the first line.
+    QTest::newRow("changed reading") << u"changed"_s << u"Reading 140 of \"bad.json\" cannot be imported: its id"_s;
+    QTest::newRow("a reading twice") << u"twice"_s
+                                     << u"Reading 130 of \"bad.json\" cannot be imported: the file holds it twice"_s;
+    QTest::newRow("cut between readings") << u"cut"_s << u"ends before its last reading"_s;
+    QTest::newRow("line beyond any reading") << u"huge"_s << u"Reading 145 of \"bad.json\" is larger than any"_s;
+}
+
+void tst_JournalTransfer::faultFarIntoTheFileChangesNothing()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+
+    TestFolder from(false), to(false), files(false);
+    JournalStore source(from.path());
+    QVERIFY(source.beginBatch());
+    for (int n = 0; n < 150; ++n)
+        QVERIFY(source.add(reading(n)));
+    QVERIFY(source.commitBatch());
+    const QString good = files.filePath(u"good.json"_s);
+    QVERIFY(ExportJournalJson(source, AllReadingIds(source), good).ok);
+    QList<QByteArray> lines = readAll(good).split('\n');
+    QCOMPARE(lines.size(), 153); // header, 150 readings, "]}", ""
+    if (damage == u"changed")
+        lines[140].replace("\"name\":\"Ann 139\"", "\"name\":\"Anne 139\"");
+    else if (damage == u"twice")
+        lines[130] = lines.at(10);
+    else if (damage == u"cut")
+        lines = lines.mid(0, 120);
+    else if (damage == u"huge")
+        lines[145] = QByteArray(25 * 1024 * 1024, 'A');
+    const QString path = files.filePath(u"bad.json"_s);
+    writeAll(path, lines.join('\n'));
+
+    JournalStore target(to.path());
+    QVERIFY(target.add(reading(0)));
+    const TransferResult imported = ImportJournalJson(target, path);
+    QVERIFY(!imported.ok);
+    QVERIFY2(imported.error.contains(message), qPrintable(imported.error));
+    QCOMPARE(imported.added, 0);
+    QCOMPARE(countReadings(target), 1);
 }
 
 void tst_JournalTransfer::importCancelledAddsNothing()
