@@ -175,6 +175,28 @@ void clearChart(QChart *chart)
     }
 }
 
+// Draws what came up against what chance would give as pairs of bars across, one pair per
+// label; the labels and bar values run from the bottom of the chart up.
+void drawAgainstChance(QChart *chart, const QStringList &labels, QBarSet *observed, QBarSet *expected)
+{
+    clearChart(chart);
+    auto *series = new QHorizontalBarSeries;
+    series->append(observed);
+    series->append(expected);
+    chart->addSeries(series);
+    auto *categories = new QBarCategoryAxis;
+    categories->append(labels);
+    chart->addAxis(categories, Qt::AlignLeft);
+    series->attachAxis(categories);
+    double largest = 0;
+    for (const QBarSet *set : {observed, expected})
+        for (int i = 0; i < set->count(); ++i)
+            largest = std::max(largest, set->at(i));
+    auto *counts = countAxis(largest);
+    chart->addAxis(counts, Qt::AlignBottom);
+    series->attachAxis(counts);
+}
+
 // A list of plain-words sentences: each an item a screen reader reads whole.
 QListWidget *makeFindings(QWidget *parent, const QString &name, const QString &accessibleName)
 {
@@ -236,7 +258,10 @@ QString readFailureText(JournalProblem problem)
 } // namespace
 
 frmStatistics::frmStatistics(Session &session, Platform &platform, const JournalQuery &scope, QWidget *parent)
-    : QWidget(parent), m_session(session), m_platform(platform), m_scope(scope)
+    : QWidget(parent),
+      m_session(session),
+      m_platform(platform),
+      m_scope(scope)
 {
     dressOwnWindow(this, QStringLiteral("frmStatistics"), QStringLiteral("Journal Statistics"));
 
@@ -320,16 +345,18 @@ frmStatistics::frmStatistics(Session &session, Platform &platform, const Journal
     tblCards->setModel(m_cardsSorted);
     tblCards->setSortingEnabled(true);
     tblCards->sortByColumn(CardNameColumn, Qt::AscendingOrder);
-    chtCards = makeChartView(this, QStringLiteral("chtCards"), QStringLiteral("Chart of each card against chance"),
-                             QStringLiteral("Bars of how often each card came up and how often chance alone would "
-                                            "give it, in the order of the table beside it, which holds the same numbers."));
+    chtCards
+        = makeChartView(this, QStringLiteral("chtCards"), QStringLiteral("Chart of each card against chance"),
+                        QStringLiteral("Bars of how often each card came up and how often chance alone would "
+                                       "give it, in the order of the table beside it, which holds the same numbers."));
     auto *cardChartScroll = new QScrollArea(this);
     cardChartScroll->setObjectName(QStringLiteral("scrCardChart"));
     cardChartScroll->setWidgetResizable(true);
     cardChartScroll->setWidget(chtCards);
     cardChartScroll->setFocusPolicy(Qt::NoFocus);
     cardChartScroll->setMinimumWidth(px(this, 4800));
-    lstFindings = makeFindings(this, QStringLiteral("lstFindings"), QStringLiteral("What the cards say, in plain words"));
+    lstFindings
+        = makeFindings(this, QStringLiteral("lstFindings"), QStringLiteral("What the cards say, in plain words"));
     auto *cardsPage = new QWidget(this);
     cardsPage->setObjectName(QStringLiteral("pageCards"));
     auto *cardsSplit = new QSplitter(Qt::Horizontal, cardsPage);
@@ -356,8 +383,8 @@ frmStatistics::frmStatistics(Session &session, Platform &platform, const Journal
                               QStringLiteral("Bars of how many major arcana, cards of each suit and reversed cards "
                                              "came up and how many chance alone would give; the table beside it "
                                              "holds the same numbers."));
-    lstShareFindings = makeFindings(this, QStringLiteral("lstShareFindings"),
-                                    QStringLiteral("What the shares say, in plain words"));
+    lstShareFindings
+        = makeFindings(this, QStringLiteral("lstShareFindings"), QStringLiteral("What the shares say, in plain words"));
     auto *sharesPage = new QWidget(this);
     sharesPage->setObjectName(QStringLiteral("pageShares"));
     auto *sharesSplit = new QSplitter(Qt::Horizontal, sharesPage);
@@ -383,7 +410,8 @@ frmStatistics::frmStatistics(Session &session, Platform &platform, const Journal
     m_positionsSorted = new QSortFilterProxyModel(this);
     m_positionsSorted->setSourceModel(m_positions);
     m_positionsSorted->setSortRole(SortRole);
-    tblPositions = makeTable(this, QStringLiteral("tblPositions"), QStringLiteral("Cards in the position against chance"));
+    tblPositions
+        = makeTable(this, QStringLiteral("tblPositions"), QStringLiteral("Cards in the position against chance"));
     tblPositions->setModel(m_positionsSorted);
     tblPositions->setSortingEnabled(true);
     tblPositions->sortByColumn(PositionChanceColumn, Qt::AscendingOrder);
@@ -416,11 +444,11 @@ frmStatistics::frmStatistics(Session &session, Platform &platform, const Journal
     chtMonths = makeChartView(this, QStringLiteral("chtMonths"), QStringLiteral("Chart of readings per month"),
                               QStringLiteral("Bars of how many readings were kept in each month; the table beside "
                                              "it holds the same numbers."));
-    chtMonthShares = makeChartView(this, QStringLiteral("chtMonthShares"),
-                                   QStringLiteral("Chart of the shares per month"),
-                                   QStringLiteral("Lines of the major arcana's and each suit's share of the cards, "
-                                                  "in per cent, month by month; the table beside it holds the same "
-                                                  "numbers."));
+    chtMonthShares
+        = makeChartView(this, QStringLiteral("chtMonthShares"), QStringLiteral("Chart of the shares per month"),
+                        QStringLiteral("Lines of the major arcana's and each suit's share of the cards, "
+                                       "in per cent, month by month; the table beside it holds the same "
+                                       "numbers."));
     auto *timePage = new QWidget(this);
     timePage->setObjectName(QStringLiteral("pageTime"));
     auto *charts = new QSplitter(Qt::Vertical, timePage);
@@ -673,8 +701,8 @@ void frmStatistics::recompute()
     QStringList came;
     for (CardsCame c : f.came)
         came.append(cameText(c));
-    QString summary = m_stats.readings == 1 ? QStringLiteral("1 reading") : QString::number(m_stats.readings)
-            + QStringLiteral(" readings");
+    QString summary = m_stats.readings == 1 ? QStringLiteral("1 reading")
+                                            : QString::number(m_stats.readings) + QStringLiteral(" readings");
     summary += QStringLiteral(" counted, ") + QString::number(m_stats.cards) + QStringLiteral(" cards");
     if (f.came.isEmpty())
         summary += QStringLiteral(": tick at least one way the cards came");
@@ -716,8 +744,6 @@ void frmStatistics::fillCards()
 
 void frmStatistics::fillCardChart()
 {
-    QChart *chart = chtCards->chart();
-    clearChart(chart);
     auto *observed = new QBarSet(QStringLiteral("Came up"));
     auto *expected = new QBarSet(QStringLiteral("Expected by chance"));
     QStringList names;
@@ -731,21 +757,7 @@ void frmStatistics::fillCardChart()
         observed->append(double(c.observed));
         expected->append(c.expected);
     }
-    auto *series = new QHorizontalBarSeries;
-    series->append(observed);
-    series->append(expected);
-    chart->addSeries(series);
-    auto *cards = new QBarCategoryAxis;
-    cards->append(names);
-    chart->addAxis(cards, Qt::AlignLeft);
-    series->attachAxis(cards);
-    double largest = 0;
-    for (const QBarSet *set : {observed, expected})
-        for (int i = 0; i < set->count(); ++i)
-            largest = std::max(largest, set->at(i));
-    auto *counts = countAxis(largest);
-    chart->addAxis(counts, Qt::AlignBottom);
-    series->attachAxis(counts);
+    drawAgainstChance(chtCards->chart(), names, observed, expected);
     // Every card's name readable: a line of text per bar pair.
     chtCards->setMinimumHeight(std::max(1, rows) * fontMetrics().height() * 2 + 120);
 }
@@ -772,23 +784,7 @@ void frmStatistics::fillShares()
     tblShares->setColumnWidth(5, std::min(tblShares->columnWidth(5), px(this, 6000)));
     fillFindings(lstShareFindings, sentences);
 
-    QChart *chart = chtShares->chart();
-    clearChart(chart);
-    auto *series = new QHorizontalBarSeries;
-    series->append(observed);
-    series->append(expected);
-    chart->addSeries(series);
-    auto *kinds = new QBarCategoryAxis;
-    kinds->append(labels);
-    chart->addAxis(kinds, Qt::AlignLeft);
-    series->attachAxis(kinds);
-    double largest = 0;
-    for (const QBarSet *set : {observed, expected})
-        for (int i = 0; i < set->count(); ++i)
-            largest = std::max(largest, set->at(i));
-    auto *counts = countAxis(largest);
-    chart->addAxis(counts, Qt::AlignBottom);
-    series->attachAxis(counts);
+    drawAgainstChance(chtShares->chart(), labels, observed, expected);
 }
 
 void frmStatistics::fillPositionChoices()
@@ -829,8 +825,9 @@ void frmStatistics::fillPositions()
             QStringLiteral("The cards that came up in position %1 of %2 in %3; a card is unusual only if it stays "
                            "unlikely after allowing for every card in every position of the spread.")
                 .arg(position)
-                .arg(spread, readings == 1 ? QStringLiteral("1 reading")
-                                           : QString::number(readings) + QStringLiteral(" readings")));
+                .arg(spread,
+                     readings == 1 ? QStringLiteral("1 reading")
+                                   : QString::number(readings) + QStringLiteral(" readings")));
 }
 
 void frmStatistics::fillMonths()

@@ -93,6 +93,23 @@ private:
     Platform &m_platform;
 };
 
+// Tells a cancelled or failed import, and whether there was one to tell.
+bool toldImportTrouble(Platform &platform, const TransferResult &result, const QString &file)
+{
+    if (result.cancelled) {
+        platform.message(QStringLiteral("The import was cancelled; the journal was not changed."),
+                         MessageIcon::Information);
+        return true;
+    }
+    if (!result.ok) {
+        platform.message(QStringLiteral("\"%1\" could not be imported.").arg(file) + QLatin1Char('\r')
+                             + nothingChanged(result.error),
+                         MessageIcon::Error);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 JournalTransfer::JournalTransfer(Session &session, Platform &platform, QWidget *window)
@@ -261,17 +278,8 @@ void JournalTransfer::importJson(const QString &path)
         ProgressWindow progress(m_window, m_platform, QStringLiteral("Importing %1...").arg(file));
         result = ImportJournalJson(*store, path, progress.callback());
     }
-    if (result.cancelled) {
-        m_platform.message(QStringLiteral("The import was cancelled; the journal was not changed."),
-                           MessageIcon::Information);
+    if (toldImportTrouble(m_platform, result, file))
         return;
-    }
-    if (!result.ok) {
-        m_platform.message(QStringLiteral("\"%1\" could not be imported.").arg(file) + QLatin1Char('\r')
-                               + nothingChanged(result.error),
-                           MessageIcon::Error);
-        return;
-    }
     Q_EMIT journalChanged();
     QString told = QStringLiteral("%1 added to the journal.").arg(readings(result.added));
     if (result.followUpsAdded > 0 && result.added == 0)
@@ -306,17 +314,8 @@ void JournalTransfer::importCsv(const QString &path)
         ProgressWindow progress(m_window, m_platform, QStringLiteral("Importing %1...").arg(file));
         result = ImportCsvReadings(*store, dialog.preview(), dialog.leaveOutNotUnderstood(), progress.callback());
     }
-    if (result.cancelled) {
-        m_platform.message(QStringLiteral("The import was cancelled; the journal was not changed."),
-                           MessageIcon::Information);
+    if (toldImportTrouble(m_platform, result, file))
         return;
-    }
-    if (!result.ok) {
-        m_platform.message(QStringLiteral("\"%1\" could not be imported.").arg(file) + QLatin1Char('\r')
-                               + nothingChanged(result.error),
-                           MessageIcon::Error);
-        return;
-    }
     const qint64 understood = dialog.preview().understood();
     QString told = QStringLiteral("%1 added to the journal.").arg(readings(result.added));
     if (understood > result.added)
