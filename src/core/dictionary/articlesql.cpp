@@ -1,6 +1,7 @@
 #include "core/dictionary/articlesql.h"
 
 #include "core/dictionary/articlemarkup.h"
+#include "core/platform/sqlitehandle.h"
 #include "core/reading/deck.h"
 
 #include <QMetaType>
@@ -16,19 +17,9 @@ namespace {
 // The deadline is looked at every this many steps of the engine's virtual machine.
 constexpr int kProgressSteps = 1000;
 
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 } // namespace
 
-QueryGuard::QueryGuard(QSqlDatabase &db, int budgetMs) : m_handle(handleOf(db)), m_deadline(budgetMs)
+QueryGuard::QueryGuard(QSqlDatabase &db, int budgetMs) : m_handle(SqliteHandle(db)), m_deadline(budgetMs)
 {
     if (!m_handle)
         return;

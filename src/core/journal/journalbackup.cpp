@@ -3,6 +3,7 @@
 #include "core/journal/journalstore.h"
 #include "core/platform/filereplacement.h"
 #include "core/platform/regularfile.h"
+#include "core/platform/sqlitehandle.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -21,16 +22,6 @@ namespace {
 // How long the engine may take over the checks of a backup before they are given up: a
 // backup is checked page by page, some seconds for a journal of 100,000 readings.
 constexpr int kCheckBudgetMs = 60000;
-
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
 
 // A connection of our own to a file, closed when it goes.
 class Connection
@@ -129,7 +120,7 @@ QString unusable(const QString &path, const QString &why)
 BackupResult BackupJournal(JournalStore &store, const QString &path)
 {
     BackupResult result;
-    sqlite3 *live = store.open() ? handleOf(store.database()) : nullptr;
+    sqlite3 *live = store.open() ? SqliteHandle(store.database()) : nullptr;
     if (!live) {
         result.error = store.problemMessage().isEmpty() ? QStringLiteral("The reading journal cannot be read.")
                                                         : store.problemMessage();
@@ -146,7 +137,7 @@ BackupResult BackupJournal(JournalStore &store, const QString &path)
 BackupResult RestoreJournal(JournalStore &store, const QString &backupPath)
 {
     BackupResult result;
-    sqlite3 *live = store.open() ? handleOf(store.database()) : nullptr;
+    sqlite3 *live = store.open() ? SqliteHandle(store.database()) : nullptr;
     if (!live || store.isReadOnly()) {
         result.error = store.problemMessage().isEmpty()
             ? QStringLiteral("The reading journal cannot be written, so it cannot be replaced.")

@@ -2,6 +2,7 @@
 
 #include "core/reading/spreadfile.h"
 
+#include "core/platform/sqlitehandle.h"
 #include "core/reading/deck.h"
 #include "core/reading/laidreading.h"
 
@@ -111,16 +112,6 @@ bool mayWrite(const QString &path)
 bool renameEntry(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 // The schema of each version, applied in order from the file's version to the current one.
@@ -539,7 +530,7 @@ bool JournalStore::openConnection(bool readOnly)
     // Every query runs against the operation's deadline, and no value read may be larger
     // than any the journal writes: without both, a planted file can run a query for ever or
     // hand over a blob as large as the engine allows.
-    sqlite3 *handle = handleOf(m_db);
+    sqlite3 *handle = SqliteHandle(m_db);
     if (!handle)
         return false;
     sqlite3_progress_handler(handle, kProgressSteps, &JournalStore::onProgress, this);
@@ -559,7 +550,7 @@ void JournalStore::closeConnection()
     m_empty = false;
     if (!m_db.isValid() && !QSqlDatabase::contains(m_connection))
         return;
-    if (sqlite3 *handle = handleOf(m_db))
+    if (sqlite3 *handle = SqliteHandle(m_db))
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
     m_db.close();
     m_db = QSqlDatabase();
@@ -602,7 +593,7 @@ bool JournalStore::noteError(const QSqlError &error, Doing doing)
     // A full disk reaches the engine as a failed write as often as as a full one; so does a
     // file size limit. What the system said tells them apart.
     if (code == IoError || code == CantOpen || code == Full) {
-        sqlite3 *handle = handleOf(m_db);
+        sqlite3 *handle = SqliteHandle(m_db);
         const int cause = handle ? sqlite3_system_errno(handle) : 0;
         if (code == Full || cause == ENOSPC || cause == EDQUOT || cause == EFBIG) {
             setProblem(JournalProblem::DiskFull,
@@ -1659,7 +1650,7 @@ qint64 JournalStore::countApart(const QString &folder, const JournalQuery &reque
                              + QString::number(kBusyTimeoutMs));
         // Only a regular file, as the store itself looks at.
         if (entryAt(path) == Entry::RegularFile && db.open()) {
-            if (sqlite3 *handle = handleOf(db)) {
+            if (sqlite3 *handle = SqliteHandle(db)) {
                 sqlite3_progress_handler(
                     handle, kProgressSteps,
                     [](void *data) {
