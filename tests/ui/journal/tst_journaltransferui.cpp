@@ -8,6 +8,7 @@
 #include "ui/journal/journaltransfer.h"
 #include "ui/mainwindow/frmmdi.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -120,6 +122,7 @@ private Q_SLOTS:
     void badFilesChangeNothing();
     void csvPreviewShowsHowNamesWereUnderstood();
     void csvImportLeavesOutOnlyWithConsent();
+    void csvDialogWorksByKeyboardAlone();
     void backUpAndRestore();
     void mainWindowMenuReachesTheOpenJournal();
 };
@@ -354,6 +357,69 @@ void TestJournalTransferUi::csvImportLeavesOutOnlyWithConsent()
     QCOMPARE(kept.first().name, u"Cy"_s);
     QCOMPARE(f.store()->reading(kept.first().id)->reversedCards.value_or(QList<qint32>{}),
              QList<qint32>{ReadTypedCardName(u"The Tower"_s)->card});
+}
+
+// The column mapping can be read, changed, agreed to and imported by keyboard alone: Alt and
+// each caption's letter takes the focus to its control (no two captions share a letter), Tab
+// goes through the controls in the order they are read and leaves the preview table without
+// walking its cells, and Esc cancels.
+void TestJournalTransferUi::csvDialogWorksByKeyboardAlone()
+{
+    const CsvTable table = ParseCsv("Date,Querent,Question,Spread,Cards\n"
+                                    "2024-03-01,Ann,Work?,Three,Three of Coins; XVI\n"
+                                    "2024-03-02,Bo,Love?,One,Blorp\n");
+    const auto focused
+        = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    {
+        CsvImportDialog dialog(table);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+        const QList<std::pair<Qt::Key, QString>> mnemonics{
+            {Qt::Key_D, u"cboDate"_s},         {Qt::Key_N, u"cboQuerent"_s}, {Qt::Key_Q, u"cboQuestion"_s},
+            {Qt::Key_S, u"cboSpread"_s},       {Qt::Key_A, u"cboCards"_s},   {Qt::Key_R, u"tblRows"_s},
+            {Qt::Key_U, u"lstNotUnderstood"_s}};
+        for (const auto &[key, control] : mnemonics) {
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+            QCOMPARE(focused(), control);
+        }
+        QSet<QChar> letters;
+        for (const QWidget *widget : dialog.findChildren<QWidget *>()) {
+            QString caption;
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                caption = label->text();
+            else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+                caption = button->text();
+            const qsizetype at = caption.indexOf(u'&');
+            if (at < 0 || at + 1 >= caption.size())
+                continue;
+            QVERIFY2(!letters.contains(caption.at(at + 1).toUpper()), qPrintable(caption));
+            letters.insert(caption.at(at + 1).toUpper());
+        }
+
+        // Import stays out of the Tab order until the user agrees to leave the row out.
+        child<QComboBox>(&dialog, "cboDate")->setFocus();
+        const QStringList before{u"cboDate"_s, u"cboQuerent"_s,       u"cboQuestion"_s, u"cboSpread"_s, u"cboCards"_s,
+                                 u"tblRows"_s, u"lstNotUnderstood"_s, u"chkLeaveOut"_s, u"cmdCancel"_s, u"cboDate"_s};
+        for (const QString &control : before) {
+            QCOMPARE(focused(), control);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+        // A button's access key clicks it once its press has been shown.
+        QTRY_VERIFY(child<QCheckBox>(&dialog, "chkLeaveOut")->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focused(), u"cmdImport"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+        QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.leaveOutNotUnderstood());
+    }
+    CsvImportDialog dialog(table);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(dialog.isHidden());
 }
 
 void TestJournalTransferUi::backUpAndRestore()
